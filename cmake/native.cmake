@@ -1,0 +1,14 @@
+# Native build of the pure code, with the address and undefined-behaviour sanitizers.
+add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -ffp-contract=off -g)
+add_link_options(-fsanitize=address,undefined)
+include(cmake/sources.cmake)
+add_subdirectory(${GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+add_library(picture_kernels STATIC picture/kernels/support.cpp ${PICTURE_KERNEL_SOURCES})
+target_include_directories(picture_kernels PUBLIC ${CMAKE_SOURCE_DIR})
+
+if(NATIVE_TEST_SOURCES)
+  add_executable(native_tests ${NATIVE_TEST_SOURCES})
+  target_link_libraries(native_tests PRIVATE picture_kernels gtest gtest_main)
+  add_test(NAME native_tests COMMAND native_tests)
+endif()

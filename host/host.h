@@ -1,0 +1,188 @@
+// The stand-in REALbasic host: loads a plug-in, offers the host services, keeps reference-counted
+// objects with live counts per kind, and calls registered methods as the language would.
+// HOST_API_READY
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frame/records.h"
+
+namespace host {
+
+// ---- loading ----
+struct Config {
+  double version = 5.9;         // what REALGetRBVersion answers
+  bool versionMissing = false;  // REALGetRBVersion resolves to 0
+  std::vector<std::string> hiddenServices;  // names the resolver answers with 0
+};
+
+// Loads dist/<fileName> (or an absolute path) and runs REALPluginMain. Unloads any plug-in loaded before.
+bool Load(const char* fileName, const Config& config = Config());
+void Unload();
+HMODULE Module();
+double Version();  // the configured version (0 when missing)
+
+// Every call the plug-in made to a registration service, in order.
+struct LogEntry {
+  std::string service;  // "RegisterPluginVersion", "PluginRegisterClass", ...
+  std::string name;     // class name, or the declaration of a global method, or the version number
+  const void* record;   // the record as passed
+  std::vector<uint32_t> methodWords;  // the method table's words as the host read them (12 or 16 bytes each)
+};
+const std::vector<LogEntry>& RegistrationLog();
+int EnterMoviesCount();
+
+// ---- the class registry ----
+struct Method {
+  void* function;
+  void* setter;
+  std::string declaration;
+  uint32_t flags;
+};
+struct ClassInfo {
+  std::string name;
+  std::string superName;
+  const ClassInfo* super = nullptr;
+  bool extension = false;
+  ClassDefinition* record = nullptr;
+  uint32_t dataSize = 0;
+  uint32_t dataOffset = 0;
+  void* constructor = nullptr;
+  void* destructor = nullptr;
+  std::vector<PropertyEntry> properties;
+  std::vector<Method> methods;
+};
+const ClassInfo* FindClass(const char* name);  // a registered class (not an extension)
+std::vector<const ClassInfo*> Classes();       // classes and extensions in registration order
+const std::vector<Method>& GlobalMethods();
+
+// ---- objects ----
+enum Kind { kString, kPicture, kMemoryBlock, kGraphics, kFolderItem, kInstance, kOther, kKindCount };
+struct Counts {
+  int live[kKindCount] = {};
+  bool operator==(const Counts& o) const;
+  std::string ToString() const;
+};
+Counts LiveCounts();
+// Faults the host saw: releasing a dead object, a picture freed while locked, ...
+int Faults();
+std::vector<std::string> FaultLog();
+// Description locks and global memory locks still held on live pictures.
+int OutstandingLocks();
+
+int RefCount(REALobject object);
+int RefCount(REALstring string);
+void Release(REALobject object);
+void Release(REALstring string);
+Kind KindOf(REALobject object);
+
+// Strings.
+REALstring NewString(const std::string& bytes, uint32_t encoding = 0x8000100);
+std::string Bytes(REALstring string);
+uint32_t Encoding(REALstring string);
+
+// Memory blocks.
+REALmemoryBlock NewMemoryBlock(int size);
+uint8_t* BlockData(REALmemoryBlock block);
+int BlockSize(REALmemoryBlock block);
+
+// Folder items.
+REALfolderItem NewFolderItem(const std::string& path);
+std::string PathOf(REALfolderItem item);
+
+// Host objects of other classes ("window", "application", "PopupMenu").
+REALobject NewHostObject(const char* className);
+
+// Pictures. Every new picture's pixel memory is filled with kFillWord (repeated in memory order).
+const uint32_t kFillWord = 0xA53C5AC3u;
+REALpicture NewPicture(int width, int height, int depth = 32);
+// A picture of any DIB depth (1, 2, 4, 8, 16, 24, 32) with a grey colour table, reported with the given
+// description type (5: packed DIB; any other: a kind the plug-in must not read directly).
+REALpicture NewDibPicture(int width, int height, int bits, uint32_t descriptionType = 5);
+int Width(REALpicture picture);
+int Height(REALpicture picture);
+int Depth(REALpicture picture);
+uint32_t DescriptionType(REALpicture picture);
+HGLOBAL DibHandle(REALpicture picture);
+// The stored 32-bit word of a 32-bit picture (fourth byte included); image row 0 is the top.
+uint32_t Word(REALpicture picture, int x, int y);
+void SetWord(REALpicture picture, int x, int y, uint32_t word);
+// The colour 0x00RRGGBB of any picture, through its colour table where it has one.
+uint32_t Colour(REALpicture picture, int x, int y);
+// Sets a pixel of a 1..8 bit picture to a colour-table index, of a 16/24/32-bit one to a colour.
+void SetRaw(REALpicture picture, int x, int y, uint32_t value);
+void SetPictureMask(REALpicture picture, REALpicture mask);  // the picture keeps a reference
+// newPicture fails (nil) once this many more pictures have been made; -1: never.
+void FailPicturesAfter(int count);
+// drawPicturePrimitive calls seen, for tests of conversions.
+int DrawCount();
+
+// Graphics of a picture (the caller releases it), and its device context.
+REALgraphics GraphicsOf(REALpicture picture);
+HDC DeviceContext(REALgraphics graphics);
+
+// ---- calls, as the language makes them ----
+struct Arg {
+  enum Type { kWord, kDouble, kAddress } type;
+  uint32_t word = 0;
+  double dbl = 0;
+  void* address = nullptr;
+  Arg(int v) : type(kWord), word(static_cast<uint32_t>(v)) {}
+  Arg(unsigned v) : type(kWord), word(v) {}
+  Arg(long v) : type(kWord), word(static_cast<uint32_t>(v)) {}
+  Arg(unsigned long v) : type(kWord), word(static_cast<uint32_t>(v)) {}
+  Arg(bool v) : type(kWord), word(v ? 1 : 0) {}
+  Arg(double v) : type(kDouble), dbl(v) {}
+  Arg(REALobject v) : type(kWord), word(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(v))) {}
+  Arg(REALstring v) : type(kWord), word(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(v))) {}
+  Arg(std::nullptr_t) : type(kWord) {}
+  static Arg ByRef(void* variable) {
+    Arg a(0);
+    a.type = kAddress;
+    a.address = variable;
+    return a;
+  }
+};
+
+struct Value {
+  uint64_t wide = 0;  // eax:edx
+  double dbl = 0;     // st(0) for double and single results
+  uint32_t word() const { return static_cast<uint32_t>(wide); }
+  int32_t integer() const { return static_cast<int32_t>(wide); }
+  bool boolean() const { return (wide & 0xFF) != 0; }
+  REALobject object() const { return reinterpret_cast<REALobject>(static_cast<uintptr_t>(word())); }
+  REALstring string() const { return reinterpret_cast<REALstring>(static_cast<uintptr_t>(word())); }
+};
+
+// Calls the method with exactly this declaration: of the object's class (and its superclasses), or of an
+// extension of the host class the object belongs to ("Picture", "graphics", "folderitem", "object", ...).
+// Arguments follow the declared parameter types. Aborts the test program if there is no such method.
+Value Call(REALobject self, const char* declaration, const std::vector<Arg>& args = {});
+Value CallGlobal(const char* declaration, const std::vector<Arg>& args = {});
+// Assigns to an assignable method: the setter gets self, the parameters, then the value.
+void Assign(REALobject self, const char* declaration, const std::vector<Arg>& args, const Arg& value);
+bool HasMethod(REALobject self, const char* declaration);
+bool HasGlobal(const char* declaration);
+
+// Instances and their properties (through StandardAccessor or the getter and setter functions).
+REALobject NewInstance(const char* className);  // PluginNewInstance; the caller holds the reference
+Value Get(REALobject instance, const char* property);
+void Set(REALobject instance, const char* property, const Arg& value);
+uint8_t* InstanceData(REALobject instance, const char* className);
+
+// Calls a plug-in function on a stack that is 4- but not 16-byte aligned, as the real host may.
+// Pushes the words (first word pushed last); returns eax:edx, and st(0) into *dbl when dbl is set.
+extern "C" uint64_t CallMisaligned(const void* function, const uint32_t* words, int count, double* dbl);
+
+// Hook run by REALYieldToRB.
+void SetYieldHook(std::function<void()> hook);
+int YieldCount();
+
+// Replaces a function that a loaded module imports from a system DLL; returns the original, or null.
+void* PatchImport(HMODULE module, const char* dllName, const char* functionName, void* replacement);
+
+}  // namespace host
