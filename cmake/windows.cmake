@@ -43,6 +43,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_RUN})
 function(add_wine_test name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE standin gtest gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "WINE_BUILD_DIR=${CMAKE_BINARY_DIR}")
@@ -52,6 +53,10 @@ add_test(NAME wine_start COMMAND ${WINE_RUN} --start)
 add_test(NAME wine_stop COMMAND ${WINE_RUN} --stop)
 set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "WINE_BUILD_DIR=${CMAKE_BINARY_DIR}")
 set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine ENVIRONMENT "WINE_BUILD_DIR=${CMAKE_BINARY_DIR}")
+
+# The frame and pixel access linked into a test program of their own.
+add_wine_test(frame_tests tests/frame/registration_test.cpp tests/frame/helpers_test.cpp tests/frame/pixels_test.cpp
+  ${FRAME_SOURCES} picture/pixels.cpp)
 
 add_wine_test(host_tests tests/host/host_test.cpp tests/host/patch_test.cpp)
 add_dependencies(host_tests YVKPicturePlugin)

@@ -32,11 +32,11 @@ bool RepackForOldHost(ClassDefinition& definition) {
 }
 }  // namespace
 
-void RegisterClass(ClassDefinition& definition) {
+void RegisterClassRecord(ClassDefinition& definition) {
   if (RepackForOldHost(definition)) PluginRegisterClass(&definition);
 }
 
-void RegisterClassExtension(ClassDefinition& definition) {
+void RegisterExtensionRecord(ClassDefinition& definition) {
   if (RepackForOldHost(definition)) PluginRegisterClassExtension(&definition);
 }
 

@@ -9,8 +9,8 @@ enum { kRecordFlags = 0, kStreamRecordFlags = 4, kStreamPropertyFlags = 6 };
 void RegisterPlugin();
 
 // Hands a class or class extension to the host, repacking its method table for hosts below 5.9.
-void RegisterClass(ClassDefinition& definition);
-void RegisterClassExtension(ClassDefinition& definition);
+void RegisterClassRecord(ClassDefinition& definition);
+void RegisterExtensionRecord(ClassDefinition& definition);
 // Hands global methods to the host one entry at a time, in table order, always in 16-byte form.
 void RegisterGlobalMethods(MethodEntry* methods, size_t count);
 

@@ -40,6 +40,15 @@ bool Load(const char* fileName, const Config& config) {
   return true;
 }
 
+void LoadEntry(void* pluginMain, const Config& config) {
+  Unload();
+  gConfig = config;
+  uint32_t resolver = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&ResolverEntry));
+  CallMisaligned(pluginMain, &resolver, 1, nullptr);
+}
+
+void* ResolverAddress() { return reinterpret_cast<void*>(&ResolverEntry); }
+
 void Unload() {
   if (gModule) FreeLibrary(gModule);
   gModule = nullptr;

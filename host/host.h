@@ -23,6 +23,10 @@ struct Config {
 // Loads dist/<fileName> (or an absolute path) and runs REALPluginMain. Unloads any plug-in loaded before.
 bool Load(const char* fileName, const Config& config = Config());
 void Unload();
+// Runs a REALPluginMain linked into the test program itself, as Load does for a DLL.
+void LoadEntry(void* pluginMain, const Config& config = Config());
+// The resolver handed to plug-ins.
+void* ResolverAddress();
 HMODULE Module();
 double Version();  // the configured version (0 when missing)
 
@@ -111,6 +115,9 @@ HGLOBAL DibHandle(REALpicture picture);
 // The stored 32-bit word of a 32-bit picture (fourth byte included); image row 0 is the top.
 uint32_t Word(REALpicture picture, int x, int y);
 void SetWord(REALpicture picture, int x, int y, uint32_t word);
+// All words of a 32-bit picture, row 0 first, and setting them all (the vector holds width x height).
+std::vector<uint32_t> Words(REALpicture picture);
+void SetWords(REALpicture picture, const std::vector<uint32_t>& words);
 // The colour 0x00RRGGBB of any picture, through its colour table where it has one.
 uint32_t Colour(REALpicture picture, int x, int y);
 // Sets a pixel of a 1..8 bit picture to a colour-table index, of a 16/24/32-bit one to a colour.
@@ -160,7 +167,7 @@ struct Value {
 
 // Calls the method with exactly this declaration: of the object's class (and its superclasses), or of an
 // extension of the host class the object belongs to ("Picture", "graphics", "folderitem", "object", ...).
-// Arguments follow the declared parameter types. Aborts the test program if there is no such method.
+// Arguments follow the declared parameter types. A missing method or wrong arguments are a fault (see Faults) and the call returns 0.
 Value Call(REALobject self, const char* declaration, const std::vector<Arg>& args = {});
 Value CallGlobal(const char* declaration, const std::vector<Arg>& args = {});
 // Assigns to an assignable method: the setter gets self, the parameters, then the value.

@@ -277,6 +277,22 @@ void SetWord(REALpicture p, int x, int y, uint32_t word) {
   SetRawAt(View(l.memory), x, y, word);
 }
 
+std::vector<uint32_t> Words(REALpicture p) {
+  Locked l(p);
+  DibView v = View(l.memory);
+  std::vector<uint32_t> words(static_cast<size_t>(v.width) * v.height);
+  for (int y = 0; y < v.height; ++y)
+    for (int x = 0; x < v.width; ++x) words[static_cast<size_t>(y) * v.width + x] = RawAt(v, x, y);
+  return words;
+}
+
+void SetWords(REALpicture p, const std::vector<uint32_t>& words) {
+  Locked l(p);
+  DibView v = View(l.memory);
+  for (int y = 0; y < v.height; ++y)
+    for (int x = 0; x < v.width; ++x) SetRawAt(v, x, y, words[static_cast<size_t>(y) * v.width + x]);
+}
+
 uint32_t Colour(REALpicture p, int x, int y) {
   Locked l(p);
   return ColourAt(View(l.memory), x, y);

@@ -15,10 +15,11 @@ int gEnterMovies = 0;
 int gYields = 0;
 std::function<void()> gYieldHook;
 
-[[noreturn]] void Abort(const std::string& what) {
+// A call the test program got wrong: recorded as a fault and reported at once.
+void Misuse(const std::string& what) {
   fprintf(stderr, "stand-in host: %s\n", what.c_str());
   fflush(stderr);
-  abort();
+  Fault(what);
 }
 
 // Reads a method table as this host's version lays it out: 16-byte entries from 5.9, else 12.
@@ -167,7 +168,7 @@ bool IsDouble(const std::string& type) { return type == "double"; }
 
 void Push(const Param& p, const Arg& a, std::vector<uint32_t>* words, const std::string& declaration) {
   if (p.byref) {
-    if (a.type != Arg::kAddress) Abort("byref parameter needs Arg::ByRef in " + declaration);
+    if (a.type != Arg::kAddress) Misuse("byref parameter needs Arg::ByRef in " + declaration);
     words->push_back(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(a.address)));
   } else if (IsDouble(p.type)) {
     double d = a.type == Arg::kDouble ? a.dbl : static_cast<double>(static_cast<int32_t>(a.word));
@@ -181,7 +182,7 @@ void Push(const Param& p, const Arg& a, std::vector<uint32_t>* words, const std:
     memcpy(&w, &f, 4);
     words->push_back(w);
   } else {
-    if (a.type != Arg::kWord) Abort("parameter of type " + p.type + " given a double in " + declaration);
+    if (a.type != Arg::kWord) Misuse("parameter of type " + p.type + " given a double in " + declaration);
     words->push_back(p.type == "boolean" ? (a.word ? 1u : 0u) : a.word);
   }
 }
@@ -223,9 +224,14 @@ const Method* FindGlobal(const char* declaration) {
   return nullptr;
 }
 
-std::vector<uint32_t> Words(REALobject self, const Signature& s, const std::vector<Arg>& args, const char* declaration) {
-  if (args.size() != s.params.size()) Abort(std::string("wrong number of arguments for ") + declaration);
+std::vector<uint32_t> Words(REALobject self, const Signature& s, const std::vector<Arg>& args, const char* declaration,
+                            bool* ok) {
   std::vector<uint32_t> words;
+  if (args.size() != s.params.size()) {
+    Misuse(std::string("wrong number of arguments for ") + declaration);
+    *ok = false;
+    return words;
+  }
   if (self) words.push_back(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(self)));
   for (size_t i = 0; i < args.size(); ++i) Push(s.params[i], args[i], &words, declaration);
   return words;
@@ -238,7 +244,8 @@ const PropertyEntry* FindProperty(REALobject instance, const char* name, const C
         *owner = c;
         return &p;
       }
-  Abort(std::string("no property ") + name);
+  Misuse(std::string("no property ") + name);
+  return nullptr;
 }
 
 bool IsReferenceType(const std::string& type) {
@@ -311,23 +318,35 @@ uint8_t* InstanceData(REALobject instance, const char* className) {
 
 Value Call(REALobject self, const char* declaration, const std::vector<Arg>& args) {
   const Method* m = FindMethod(self, declaration);
-  if (!m || !m->function) Abort(std::string("no method ") + declaration);
+  if (!m || !m->function) {
+    Misuse(std::string("no method ") + declaration);
+    return Value();
+  }
   Signature s = Parse(declaration);
-  return Invoke(m->function, Words(self, s, args, declaration), IsDouble(s.result) || s.result == "single");
+  bool ok = true;
+  std::vector<uint32_t> words = Words(self, s, args, declaration, &ok);
+  return ok ? Invoke(m->function, words, IsDouble(s.result) || s.result == "single") : Value();
 }
 
 Value CallGlobal(const char* declaration, const std::vector<Arg>& args) {
   const Method* m = FindGlobal(declaration);
-  if (!m || !m->function) Abort(std::string("no global method ") + declaration);
+  if (!m || !m->function) {
+    Misuse(std::string("no global method ") + declaration);
+    return Value();
+  }
   Signature s = Parse(declaration);
-  return Invoke(m->function, Words(nullptr, s, args, declaration), IsDouble(s.result) || s.result == "single");
+  bool ok = true;
+  std::vector<uint32_t> words = Words(nullptr, s, args, declaration, &ok);
+  return ok ? Invoke(m->function, words, IsDouble(s.result) || s.result == "single") : Value();
 }
 
 void Assign(REALobject self, const char* declaration, const std::vector<Arg>& args, const Arg& value) {
   const Method* m = FindMethod(self, declaration);
-  if (!m || !m->setter) Abort(std::string("no assignable method ") + declaration);
+  if (!m || !m->setter) return Misuse(std::string("no assignable method ") + declaration);
   Signature s = Parse(declaration);
-  std::vector<uint32_t> words = Words(self, s, args, declaration);
+  bool ok = true;
+  std::vector<uint32_t> words = Words(self, s, args, declaration, &ok);
+  if (!ok) return;
   Param valueParam{false, s.result};
   Push(valueParam, value, &words, declaration);
   Invoke(m->setter, words, false);
@@ -339,8 +358,9 @@ bool HasGlobal(const char* declaration) { return FindGlobal(declaration) != null
 Value Get(REALobject instance, const char* name) {
   const ClassInfo* owner;
   const PropertyEntry* p = FindProperty(instance, name, &owner);
-  std::string type = Lower(p->type);
   Value v;
+  if (!p) return v;
+  std::string type = Lower(p->type);
   if (p->getter == StandardAccessor) {
     uint8_t* field = reinterpret_cast<uint8_t*>(instance) + owner->dataOffset + p->param;
     if (IsDouble(type)) {
@@ -360,7 +380,8 @@ Value Get(REALobject instance, const char* name) {
 void Set(REALobject instance, const char* name, const Arg& value) {
   const ClassInfo* owner;
   const PropertyEntry* p = FindProperty(instance, name, &owner);
-  if (!p->setter) Abort(std::string("read-only property ") + name);
+  if (!p) return;
+  if (!p->setter) return Misuse(std::string("read-only property ") + name);
   std::string type = Lower(p->type);
   if (p->setter == StandardAccessor) {
     uint8_t* field = reinterpret_cast<uint8_t*>(instance) + owner->dataOffset + p->param;

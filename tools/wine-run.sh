@@ -1,12 +1,25 @@
 #!/bin/sh
-# Runs a Windows program under 32-bit Wine with a prefix inside the build folder.
-#   wine-run.sh --start   creates the prefix and starts the Wine server
-#   wine-run.sh --stop    stops the Wine server
+# Runs a Windows program under 32-bit Wine with a prefix inside the build folder, on a virtual
+# X display of its own so that screen capture sees real pixels.
+#   wine-run.sh --start   creates the prefix, starts the virtual display and the Wine server
+#   wine-run.sh --stop    stops the Wine server and the virtual display (by its process id)
 #   wine-run.sh prog.exe args...
 build=${WINE_BUILD_DIR:-$(pwd)}
+# A display number of this build folder's own, so that several builds can test at once.
+display=${YVK_DISPLAY:-:$(( $(printf %s "$build" | cksum | cut -d" " -f1) % 400 + 100 ))}
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEARCH=win32 WINEDLLOVERRIDES="mscoree,mshtml="
+export DISPLAY="$display"
+pidfile="$build/xvfb.pid"
 case "$1" in
-  --start) mkdir -p "$WINEPREFIX"; wineboot -i >/dev/null 2>&1; wineserver -w; exit 0 ;;
-  --stop) wineserver -k 2>/dev/null; exit 0 ;;
+  --start)
+    if [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null; then :; else
+      Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+      echo $! > "$pidfile"
+      sleep 1
+    fi
+    mkdir -p "$WINEPREFIX"; wineboot -i >/dev/null 2>&1; wineserver -w; exit 0 ;;
+  --stop)
+    wineserver -k 2>/dev/null
+    [ -f "$pidfile" ] && kill "$(cat "$pidfile")" 2>/dev/null; rm -f "$pidfile"; exit 0 ;;
 esac
 exec wine "$@"

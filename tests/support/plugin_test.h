@@ -1,0 +1,59 @@
+// Test fixture for plug-in tests: loads the deliverable once and checks after every test that it
+// leaked no host object, released nothing twice and left no picture locked.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "host/host.h"
+
+template <const char* const* Deliverable>
+class PluginTestOf : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!host::Module() || loaded_ != *Deliverable) {
+      ASSERT_TRUE(host::Load(*Deliverable)) << *Deliverable;
+      loaded_ = *Deliverable;
+    }
+    before_ = host::LiveCounts();
+    faults_ = host::Faults();
+  }
+  void TearDown() override {
+    host::FailPicturesAfter(-1);
+    EXPECT_EQ(host::LiveCounts().ToString(), before_.ToString()) << "host objects leaked or over-released";
+    EXPECT_EQ(host::Faults(), faults_) << (host::Faults() ? host::FaultLog().back() : "");
+    EXPECT_EQ(host::OutstandingLocks(), 0);
+  }
+
+ private:
+  static inline const char* loaded_ = nullptr;
+  host::Counts before_;
+  int faults_ = 0;
+};
+
+inline const char* const kPicturePlugin = "YVKPicturePlugin.dll";
+using PictureTest = PluginTestOf<&kPicturePlugin>;
+
+// Holds a host reference for the length of a test.
+struct Held {
+  REALobject object;
+  explicit Held(REALobject o) : object(o) {}
+  ~Held() { host::Release(object); }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  operator REALobject() const { return object; }
+  REALobject get() const { return object; }
+};
+
+// A 32-bit picture of random words (fourth byte random too), made with the host's newPicture.
+inline REALpicture RandomPicture(int width, int height, std::mt19937& random) {
+  REALpicture p = host::NewPicture(width, height, 32);
+  std::vector<uint32_t> words(static_cast<size_t>(width) * height);
+  for (uint32_t& w : words) w = static_cast<uint32_t>(random());
+  host::SetWords(p, words);
+  return p;
+}
+
+// The words of a 32-bit picture, row 0 first.
+inline std::vector<uint32_t> WordsOf(REALpicture p) { return host::Words(p); }
