@@ -18,12 +18,15 @@ function(add_plugin name)
                         RUNTIME_OUTPUT_DIRECTORY ${DIST_DIR} LIBRARY_OUTPUT_DIRECTORY ${DIST_DIR})
 endfunction()
 
+# The pure picture kernels, shared by the picture plug-in and its tests.
+add_library(picture_kernels STATIC picture/kernels/support.cpp ${PICTURE_KERNEL_SOURCES})
+target_compile_options(picture_kernels PRIVATE -fno-exceptions -fno-rtti)
+
 add_plugin(YVKPicturePlugin
   picture/registration.cpp
   picture/pixels.cpp
-  ${PICTURE_GLUE_SOURCES}
-  picture/kernels/support.cpp
-  ${PICTURE_KERNEL_SOURCES})
+  ${PICTURE_GLUE_SOURCES})
+target_link_libraries(YVKPicturePlugin PRIVATE picture_kernels)
 
 # The stand-in host: a library for tests and tools.
 add_library(standin STATIC
@@ -60,10 +63,12 @@ add_wine_test(frame_tests tests/frame/registration_test.cpp tests/frame/helpers_
 
 add_wine_test(host_tests tests/host/host_test.cpp tests/host/patch_test.cpp)
 add_dependencies(host_tests YVKPicturePlugin)
-add_wine_test(picture_tests tests/picture/pixels_test.cpp tests/picture/registration_test.cpp
-  ${PICTURE_KERNEL_SOURCES} ${PICTURE_WINE_TESTS})
+add_wine_test(picture_tests tests/picture/pixels_test.cpp tests/picture/registration_test.cpp ${PICTURE_WINE_TESTS})
+target_link_libraries(picture_tests PRIVATE picture_kernels)
 add_dependencies(picture_tests YVKPicturePlugin)
 
+# The command-line tool: inspector and image demonstrations on the stand-in host.
 add_executable(yvk tools/yvk.cpp)
+target_include_directories(yvk SYSTEM PRIVATE /usr/include/stb)
 target_link_libraries(yvk PRIVATE standin)
 target_link_options(yvk PRIVATE -static -static-libgcc -static-libstdc++)

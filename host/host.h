@@ -170,6 +170,8 @@ struct Value {
 // Arguments follow the declared parameter types. A missing method or wrong arguments are a fault (see Faults) and the call returns 0.
 Value Call(REALobject self, const char* declaration, const std::vector<Arg>& args = {});
 Value CallGlobal(const char* declaration, const std::vector<Arg>& args = {});
+// Calls a method of the extension of a host class with any receiver, nil included.
+Value CallExtension(const char* hostClass, REALobject self, const char* declaration, const std::vector<Arg>& args = {});
 // Assigns to an assignable method: the setter gets self, the parameters, then the value.
 void Assign(REALobject self, const char* declaration, const std::vector<Arg>& args, const Arg& value);
 bool HasMethod(REALobject self, const char* declaration);

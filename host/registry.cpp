@@ -328,6 +328,24 @@ Value Call(REALobject self, const char* declaration, const std::vector<Arg>& arg
   return ok ? Invoke(m->function, words, IsDouble(s.result) || s.result == "single") : Value();
 }
 
+Value CallExtension(const char* hostClass, REALobject self, const char* declaration, const std::vector<Arg>& args) {
+  const Method* m = nullptr;
+  for (const ClassInfo* c : gClasses)
+    if (c->extension && c->name == hostClass)
+      for (const Method& candidate : c->methods)
+        if (candidate.declaration == declaration) m = &candidate;
+  if (!m || !m->function) {
+    Misuse(std::string("no method ") + declaration + " of " + hostClass);
+    return Value();
+  }
+  Signature s = Parse(declaration);
+  bool ok = true;
+  // The receiver is always the first word, nil or not.
+  std::vector<uint32_t> words = Words(nullptr, s, args, declaration, &ok);
+  words.insert(words.begin(), static_cast<uint32_t>(reinterpret_cast<uintptr_t>(self)));
+  return ok ? Invoke(m->function, words, IsDouble(s.result) || s.result == "single") : Value();
+}
+
 Value CallGlobal(const char* declaration, const std::vector<Arg>& args) {
   const Method* m = FindGlobal(declaration);
   if (!m || !m->function) {
