@@ -28,6 +28,12 @@ add_plugin(YVKPicturePlugin
   ${PICTURE_GLUE_SOURCES})
 target_link_libraries(YVKPicturePlugin PRIVATE picture_kernels)
 
+# The stand-in QuickTime for Windows that tests install into their Wine prefix.
+add_library(quicktime_standin SHARED quicktime/standin.cpp)
+target_link_options(quicktime_standin PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--exclude-all-symbols)
+set_target_properties(quicktime_standin PROPERTIES PREFIX "" OUTPUT_NAME QuickTime SUFFIX .qts
+                      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/quicktime)
+
 # The stand-in host: a library for tests and tools.
 add_library(standin STATIC
   host/host.cpp host/objects.cpp host/pictures.cpp host/registry.cpp
@@ -47,6 +53,8 @@ function(add_wine_test name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE standin gtest gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE QUICKTIME_DIR="Z:${CMAKE_BINARY_DIR}/quicktime")
+  add_dependencies(${name} quicktime_standin)
   target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "WINE_BUILD_DIR=${CMAKE_BINARY_DIR}")
@@ -72,3 +80,4 @@ add_executable(yvk tools/yvk.cpp)
 target_include_directories(yvk SYSTEM PRIVATE /usr/include/stb)
 target_link_libraries(yvk PRIVATE standin)
 target_link_options(yvk PRIVATE -static -static-libgcc -static-libstdc++)
+include(cmake/bench.cmake)
