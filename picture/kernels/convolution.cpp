@@ -1,0 +1,82 @@
+#include "convolution.h"
+
+#include "support.h"
+
+namespace {
+bool Valid(const PixelRows& a, const PixelRows& b, int32_t taps) {
+  return taps >= kConvolutionMinTaps && taps <= kConvolutionTaps && a.width == b.width && a.height == b.height;
+}
+
+// Colour bytes of a pixel word in the order blue, green, red, as they lie in memory.
+inline uint32_t ByteOf(uint32_t pixel, int c) { return (pixel >> (8 * c)) & 0xFF; }
+
+// Channel bit of memory byte c (0 blue, 1 green, 2 red).
+inline bool Selected(uint32_t channels, int c) {
+  static const uint32_t kBits[3] = {kConvolveBlue, kConvolveGreen, kConvolveRed};
+  return (channels & kBits[c]) != 0;
+}
+
+// Writes only the three colour bytes of a pixel.
+inline void StoreColour(uint32_t* pixel, const uint32_t bytes[3]) {
+  uint8_t* p = reinterpret_cast<uint8_t*>(pixel);
+  p[0] = static_cast<uint8_t>(bytes[0]);
+  p[1] = static_cast<uint8_t>(bytes[1]);
+  p[2] = static_cast<uint8_t>(bytes[2]);
+}
+}  // namespace
+
+bool ConvolveHorizontal(const PixelRows& source, const double weights[kConvolutionTaps], int32_t taps,
+                        uint32_t channels, const PixelRows& buffer) {
+  if (!Valid(source, buffer, taps)) return false;
+  double w[kConvolutionTaps];
+  for (int k = 0; k < kConvolutionTaps; ++k) w[k] = weights[k];
+  const int32_t h = taps / 2;
+  const int32_t last = source.width - 2 * h;
+  for (int32_t y = 0; y < source.height; ++y) {
+    const uint32_t* s = source.Row(y);
+    uint32_t* b = buffer.Row(y);
+    for (int32_t x = h; x <= last; ++x) {
+      const uint32_t* window = s + (x - h);
+      // Three independent sums, each accumulated in tap order.
+      double sum[3] = {0.0, 0.0, 0.0};
+      for (int32_t k = 0; k < taps; ++k) {
+        const uint32_t p = window[k];
+        sum[0] = sum[0] + ByteOf(p, 0) * w[k];
+        sum[1] = sum[1] + ByteOf(p, 1) * w[k];
+        sum[2] = sum[2] + ByteOf(p, 2) * w[k];
+      }
+      uint32_t out[3];
+      for (int c = 0; c < 3; ++c) out[c] = Selected(channels, c) ? ByteFromDouble(sum[c]) : ByteOf(s[x], c);
+      StoreColour(&b[x], out);
+    }
+  }
+  return true;
+}
+
+bool ConvolveVertical(const PixelRows& buffer, const double weights[kConvolutionTaps], int32_t taps,
+                      uint32_t channels, const PixelRows& target) {
+  if (!Valid(buffer, target, taps)) return false;
+  double w[kConvolutionTaps];
+  for (int k = 0; k < kConvolutionTaps; ++k) w[k] = weights[k];
+  const int32_t h = taps / 2;
+  const int32_t last = buffer.height - 2 * h;
+  for (int32_t y = h; y <= last; ++y) {
+    const uint32_t* rows[kConvolutionTaps];
+    for (int32_t k = 0; k < taps; ++k) rows[k] = buffer.Row(y - h + k);
+    const uint32_t* centre = buffer.Row(y);
+    uint32_t* t = target.Row(y);
+    for (int32_t x = 0; x < buffer.width; ++x) {
+      double sum[3] = {0.0, 0.0, 0.0};
+      for (int32_t k = 0; k < taps; ++k) {
+        const uint32_t p = rows[k][x];
+        sum[0] = sum[0] + ByteOf(p, 0) * w[k];
+        sum[1] = sum[1] + ByteOf(p, 1) * w[k];
+        sum[2] = sum[2] + ByteOf(p, 2) * w[k];
+      }
+      uint32_t out[3];
+      for (int c = 0; c < 3; ++c) out[c] = Selected(channels, c) ? ByteFromDouble(sum[c]) : ByteOf(centre[x], c);
+      StoreColour(&t[x], out);
+    }
+  }
+  return true;
+}

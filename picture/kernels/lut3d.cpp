@@ -1,0 +1,63 @@
+#include "lut3d.h"
+
+namespace {
+// Lower lattice index, fraction and upper index of one input byte.
+struct Axis {
+  int lower, upper;
+  double fraction;
+};
+
+inline Axis AxisOf(uint32_t value) {
+  Axis a;
+  a.lower = static_cast<int>(value / 17);
+  a.fraction = static_cast<int>(value % 17) / 17.0;
+  a.upper = a.lower + 1 > kLutLastUsedPoint ? kLutLastUsedPoint : a.lower + 1;
+  return a;
+}
+
+// The four corners of a tetrahedron as entry offsets, and their weights in summing order.
+struct Tetrahedron {
+  int corner[4];
+  double weight[4];
+};
+
+Tetrahedron Choose(const Axis& r, const Axis& g, const Axis& b) {
+  const double fr = r.fraction, fg = g.fraction, fb = b.fraction;
+  const int c000 = LutEntry(r.lower, g.lower, b.lower, 0);
+  const int c100 = LutEntry(r.upper, g.lower, b.lower, 0);
+  const int c010 = LutEntry(r.lower, g.upper, b.lower, 0);
+  const int c001 = LutEntry(r.lower, g.lower, b.upper, 0);
+  const int c110 = LutEntry(r.upper, g.upper, b.lower, 0);
+  const int c101 = LutEntry(r.upper, g.lower, b.upper, 0);
+  const int c011 = LutEntry(r.lower, g.upper, b.upper, 0);
+  const int c111 = LutEntry(r.upper, g.upper, b.upper, 0);
+  if (fr > fg) {
+    if (fg > fb) return {{c000, c100, c110, c111}, {1 - fr, fr - fg, fg - fb, fb}};
+    if (fr > fb) return {{c000, c100, c101, c111}, {1 - fr, fr - fb, fb - fg, fg}};
+    return {{c000, c001, c101, c111}, {1 - fb, fb - fr, fr - fg, fg}};
+  }
+  if (fb > fg) return {{c000, c001, c011, c111}, {1 - fb, fb - fg, fg - fr, fr}};
+  if (fb > fr) return {{c000, c010, c011, c111}, {1 - fg, fg - fb, fb - fr, fr}};
+  return {{c000, c010, c110, c111}, {1 - fg, fg - fr, fr - fb, fb}};
+}
+
+inline uint32_t Component(const double* table, const Tetrahedron& t, int x) {
+  const double v = ((t.weight[0] * table[t.corner[0] + x] + t.weight[1] * table[t.corner[1] + x]) +
+                    t.weight[2] * table[t.corner[2] + x]) +
+                   t.weight[3] * table[t.corner[3] + x];
+  return ByteFromDouble(v);
+}
+}  // namespace
+
+void Lut3DRows(const PixelRows& source, const double table[kLutEntries], const PixelRect& rect,
+               const PixelRows& target) {
+  for (int32_t y = rect.y0; y < rect.y1; ++y) {
+    const uint32_t* s = source.Row(y);
+    uint32_t* o = target.Row(y);
+    for (int32_t x = rect.x0; x < rect.x1; ++x) {
+      const uint32_t p = s[x];
+      const Tetrahedron t = Choose(AxisOf(Red(p)), AxisOf(Green(p)), AxisOf(Blue(p)));
+      o[x] = Pixel(Component(table, t, 0), Component(table, t, 1), Component(table, t, 2));
+    }
+  }
+}

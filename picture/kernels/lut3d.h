@@ -1,0 +1,21 @@
+// Three-dimensional colour lookup: a lattice of 18 x 18 x 18 points over red, green and blue, each
+// holding an output colour as three doubles; colours between points by tetrahedral interpolation.
+//
+// Lattice point i of an axis stands for the input value 17 * i; points 0 to 15 cover 0 to 255, so
+// entries with an index of 16 or 17 are stored but never read. Entry (r, g, b, x) is element
+// ((r * 18 + g) * 18 + b) * 3 + x, x the output component (0 red, 1 green, 2 blue).
+// Rounding: doubles throughout, each result 0 below 0.0, 255 above 255.0, else truncated toward zero.
+#pragma once
+#include <stdint.h>
+
+#include "../rows.h"
+#include "support.h"
+
+enum { kLutPoints = 18, kLutEntries = kLutPoints * kLutPoints * kLutPoints * 3, kLutLastUsedPoint = 15 };
+
+inline int LutEntry(int r, int g, int b, int x) { return ((r * kLutPoints + g) * kLutPoints + b) * 3 + x; }
+
+// Maps the pixels of rect from source through table into target (fourth byte 0); pixels outside rect
+// are not written. rect lies inside both pictures, which have the same size.
+void Lut3DRows(const PixelRows& source, const double table[kLutEntries], const PixelRect& rect,
+               const PixelRows& target);

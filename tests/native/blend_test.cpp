@@ -1,0 +1,209 @@
+#include "picture/kernels/blend.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+
+#include "filters_pictures.h"
+#include "tests/reference/blend.h"
+
+using filters_test::FirstDifference;
+using filters_test::Picture;
+using filters_test::TestSizes;
+
+namespace {
+
+// ---- weighted blend ----
+
+TEST(BlendTest, MatchesReferenceOnRandomPictures) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> weight(-1.5, 2.5);
+  for (auto size : TestSizes()) {
+    const int w = size.first, h = size.second;
+    Picture source(w, h, true), dest(w, h, false), out(w, h, true), expected(w, h, true);
+    source.Randomise(rng);
+    dest.Randomise(rng);
+    const double sp = weight(rng), dp = weight(rng);
+    BlendRows(source.rows(), BlendWeight(sp), dest.rows(), BlendWeight(dp), out.rows());
+    filters_reference::Blend(source.rows(), sp, dest.rows(), dp, expected.rows());
+    EXPECT_EQ(FirstDifference(expected, out), "") << w << "x" << h << " weights " << sp << ", " << dp;
+    EXPECT_TRUE(out.SpareUntouched());
+  }
+}
+
+TEST(BlendTest, ChannelCases) {
+  struct Case {
+    double sourcePercent, destPercent;
+    uint32_t source, dest, expected;
+  } cases[] = {
+      {0.5, 0.5, 100, 201, 150},   // (100 * 512 + 201 * 512) / 1024, truncated
+      {1.0, 1.0, 255, 255, 255},   // 510 clamps
+      {-1.0, 0.0, 200, 255, 0},    // negative clamps to 0
+      {0.3, 0.0, 255, 255, 76},    // 0.3 becomes 307: 255 * 307 / 1024
+      {0.0, 1.0, 17, 99, 99},
+      {1e12, 0.0, 1, 0, 255},      // saturated weight, no overflow in the products
+      {-1e12, 1e12, 255, 255, 0},  // both saturate: INT32_MIN + INT32_MAX is -1 per unit
+      {NAN, 1.0, 255, 40, 40},     // NaN weighs nothing
+  };
+  for (const Case& c : cases) {
+    Picture source(3, 2), dest(3, 2), out(3, 2);
+    source.Fill(Pixel(c.source, c.source, c.source) | 0xFF000000u);
+    dest.Fill(Pixel(c.dest, c.dest, c.dest) | 0x7F000000u);
+    BlendRows(source.rows(), BlendWeight(c.sourcePercent), dest.rows(), BlendWeight(c.destPercent), out.rows());
+    EXPECT_EQ(out.at(2, 1), Pixel(c.expected, c.expected, c.expected))
+        << c.sourcePercent << " x " << c.source << " + " << c.destPercent << " x " << c.dest;
+  }
+}
+
+TEST(BlendTest, WeightsScaleBy1024AndSaturate) {
+  EXPECT_EQ(BlendWeight(1.0), 1024);
+  EXPECT_EQ(BlendWeight(0.5), 512);
+  EXPECT_EQ(BlendWeight(0.3), 307);
+  EXPECT_EQ(BlendWeight(-0.3), -307);
+  EXPECT_EQ(BlendWeight(1e300), INT32_MAX);
+  EXPECT_EQ(BlendWeight(-1e300), INT32_MIN);
+  EXPECT_EQ(BlendWeight(NAN), 0);
+}
+
+// ---- mask mix ----
+
+TEST(BlendWithMaskTest, MatchesReferenceOnRandomPictures) {
+  std::mt19937 rng(12);
+  for (auto size : TestSizes()) {
+    const int w = size.first, h = size.second;
+    Picture source(w, h, false), dest(w, h, true), mask(w, h, true), out(w, h, false), expected(w, h, false);
+    source.Randomise(rng);
+    dest.Randomise(rng);
+    mask.Randomise(rng);
+    BlendWithMaskRows(source.rows(), dest.rows(), mask.rows(), out.rows());
+    filters_reference::BlendWithMask(source.rows(), dest.rows(), mask.rows(), expected.rows());
+    EXPECT_EQ(FirstDifference(expected, out), "") << w << "x" << h;
+    EXPECT_TRUE(out.SpareUntouched());
+  }
+}
+
+TEST(BlendWithMaskTest, MaskBrightnessSteersTheMix) {
+  struct Case {
+    uint32_t mask, expected;
+  } cases[] = {
+      {Pixel(255, 255, 255), Pixel(20, 200, 0)},  // white: dest
+      {Pixel(0, 0, 0), Pixel(10, 100, 255)},      // black: source
+      // F = 254: (source * 1 + dest * 254) / 255
+      {Pixel(255, 255, 254), Pixel((10 + 20 * 254) / 255, (100 + 200 * 254) / 255, 255 / 255)},
+  };
+  for (const Case& c : cases) {
+    Picture source(1, 1), dest(1, 1), mask(1, 1), out(1, 1);
+    source.Fill(Pixel(10, 100, 255) | 0x11000000u);
+    dest.Fill(Pixel(20, 200, 0) | 0x22000000u);
+    mask.Fill(c.mask | 0x33000000u);
+    BlendWithMaskRows(source.rows(), dest.rows(), mask.rows(), out.rows());
+    EXPECT_EQ(out.at(0, 0), c.expected) << std::hex << c.mask;
+  }
+}
+
+// ---- tint ----
+
+TEST(TintTest, MatchesReferenceOnRandomPictures) {
+  std::mt19937 rng(13);
+  for (auto size : TestSizes()) {
+    const int w = size.first, h = size.second;
+    Picture source(w, h, true), out(w, h, false), expected(w, h, false);
+    source.Randomise(rng);
+    const uint32_t grey = rng() & 0xFFFFFF, tint = rng() & 0xFFFFFF;
+    TintRows(source.rows(), MakeTintFactors(grey, tint), out.rows());
+    filters_reference::Tint(source.rows(), grey, tint, expected.rows());
+    EXPECT_EQ(FirstDifference(expected, out), "") << w << "x" << h << std::hex << " grey " << grey << " tint "
+                                                  << tint;
+    EXPECT_TRUE(out.SpareUntouched());
+  }
+}
+
+TEST(TintTest, WhiteAndBlackBases) {
+  std::mt19937 rng(14);
+  Picture source(9, 7), white(9, 7), black(9, 7);
+  source.Randomise(rng);
+  TintRows(source.rows(), MakeTintFactors(0xFFFFFF, 0xFFFFFF), white.rows());
+  TintRows(source.rows(), MakeTintFactors(0x000000, 0xFFFFFF), black.rows());
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 9; ++x) {
+      const uint32_t p = source.at(x, y);
+      const uint32_t sum = Red(p) + Green(p) + Blue(p);
+      const uint32_t v = sum > 255 ? 255 : sum;
+      EXPECT_EQ(white.at(x, y), Pixel(v, v, v)) << x << ", " << y;
+      EXPECT_EQ(black.at(x, y), 0u) << x << ", " << y;
+    }
+}
+
+// Near-integer grey values where other orders of the additions, or scaling by the tint's byte before
+// dividing by 255, come out one higher or lower.
+TEST(TintTest, OrderOfTheDoubleOperations) {
+  struct Case {
+    uint32_t grey, tint, source, red;
+  } cases[] = {
+      {Pixel(75, 186, 72), Pixel(75, 0, 0), Pixel(201, 114, 38), 44},     // 44.999999999999993
+      {Pixel(152, 201, 69), Pixel(180, 0, 0), Pixel(226, 175, 207), 232},  // exactly 232
+  };
+  for (const Case& c : cases) {
+    Picture source(1, 1), out(1, 1);
+    source.at(0, 0) = c.source;
+    TintRows(source.rows(), MakeTintFactors(c.grey, c.tint), out.rows());
+    EXPECT_EQ(out.at(0, 0), Pixel(c.red, 0, 0)) << std::hex << c.grey;
+  }
+}
+
+// ---- embedded mask ----
+
+TEST(EmbeddedMaskTest, ExtractMatchesReference) {
+  std::mt19937 rng(15);
+  for (bool swap : {false, true})
+    for (auto size : TestSizes()) {
+      const int w = size.first, h = size.second;
+      Picture source(w, h, true), out(w, h, false), expected(w, h, false);
+      source.Randomise(rng);
+      ExtractMaskRows(source.rows(), swap, out.rows());
+      filters_reference::ReadMask(source.rows(), swap, expected.rows());
+      EXPECT_EQ(FirstDifference(expected, out), "") << w << "x" << h << " swap " << swap;
+    }
+}
+
+TEST(EmbeddedMaskTest, ZeroFourthBytesReadBlackOrWhite) {
+  Picture source(4, 3), plain(4, 3), swapped(4, 3);
+  source.Fill(0x00123456u);
+  ExtractMaskRows(source.rows(), false, plain.rows());
+  ExtractMaskRows(source.rows(), true, swapped.rows());
+  EXPECT_EQ(plain.at(3, 2), 0x000000u);
+  EXPECT_EQ(swapped.at(0, 0), 0xFFFFFFu);
+}
+
+TEST(EmbeddedMaskTest, StoreWritesOnlyFourthBytesOfTheOverlap) {
+  std::mt19937 rng(16);
+  const std::pair<int, int> maskSizes[] = {{9, 7}, {12, 8}, {4, 7}, {9, 3}, {1, 1}};
+  for (bool swap : {false, true})
+    for (auto maskSize : maskSizes) {
+      Picture picture(9, 7, true), expected(9, 7, false), mask(maskSize.first, maskSize.second, false);
+      picture.Randomise(rng);
+      for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 9; ++x) expected.at(x, y) = picture.at(x, y);
+      mask.Randomise(rng);
+      StoreMaskRows(picture.rows(), mask.rows(), swap);
+      filters_reference::StoreMask(expected.rows(), mask.rows(), swap);
+      EXPECT_EQ(FirstDifference(expected, picture), "")
+          << "mask " << maskSize.first << "x" << maskSize.second << " swap " << swap;
+      EXPECT_TRUE(picture.SpareUntouched());
+    }
+}
+
+TEST(EmbeddedMaskTest, StoredWithSwapReadsBackWithSwap) {
+  std::mt19937 rng(17);
+  Picture picture(11, 5), mask(11, 5), read(11, 5);
+  picture.Randomise(rng);
+  mask.Randomise(rng);
+  StoreMaskRows(picture.rows(), mask.rows(), true);
+  ExtractMaskRows(picture.rows(), true, read.rows());
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 11; ++x) {
+      const uint32_t r = Red(mask.at(x, y));
+      EXPECT_EQ(read.at(x, y), Pixel(r, r, r)) << x << ", " << y;
+    }
+}
+
+}  // namespace
