@@ -4,7 +4,7 @@ add_link_options(-fsanitize=address,undefined)
 include(cmake/sources.cmake)
 add_subdirectory(${GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-add_library(picture_kernels STATIC picture/kernels/support.cpp ${PICTURE_KERNEL_SOURCES})
+add_library(picture_kernels STATIC picture/kernels/support.cpp picture/kernels/cpu.cpp ${PICTURE_KERNEL_SOURCES})
 target_include_directories(picture_kernels PUBLIC ${CMAKE_SOURCE_DIR})
 
 if(NATIVE_TEST_SOURCES)

@@ -19,7 +19,7 @@ function(add_plugin name)
 endfunction()
 
 # The pure picture kernels, shared by the picture plug-in and its tests.
-add_library(picture_kernels STATIC picture/kernels/support.cpp ${PICTURE_KERNEL_SOURCES})
+add_library(picture_kernels STATIC picture/kernels/support.cpp picture/kernels/cpu.cpp ${PICTURE_KERNEL_SOURCES})
 target_compile_options(picture_kernels PRIVATE -fno-exceptions -fno-rtti)
 
 add_plugin(YVKPicturePlugin
