@@ -13,7 +13,7 @@ for dll in dist/*.dll; do $run build/win/yvk.exe inspect "$(basename "$dll")"; d
 mkdir -p out
 $run build/win/yvk.exe pattern out/source.png 241 161
 while read -r name call; do
-  $run build/win/yvk.exe apply YVKPicturePlugin.dll out/source.png "out/$name.png" "$call" || true
+  $run build/win/yvk.exe apply YVKPicturePlugin.dll out/source.png "out/$name.png" "$call"
 done <<'LIST'
 clone CloneYVK
 rotate90 Rotate90YVK
