@@ -1,0 +1,7 @@
+# The benchmark program (Windows build, runs under Wine on the stand-in host).
+add_executable(picture_bench bench/picture_bench.cpp)
+target_link_libraries(picture_bench PRIVATE standin)
+target_compile_options(picture_bench PRIVATE -Wall -Wextra -Wno-unused-parameter)
+target_link_options(picture_bench PRIVATE -static -static-libgcc -static-libstdc++)
+# It loads the deliverable from dist/ at run time.
+add_dependencies(picture_bench YVKPicturePlugin)
