@@ -1,0 +1,173 @@
+#!/usr/bin/python3
+"""Compares our benchmark figures with the peer libraries' nearest jobs.
+
+    table.py OURS.jsonl PEERS.json   prints the comparison as a Markdown table
+    table.py --jobs                  prints the peer jobs the table needs, comma-separated
+
+OURS.jsonl holds one JSON object per line as picture_bench writes it; PEERS.json is the --json file
+of peers.py. Every figure is milliseconds, single-threaded; "ours / copy" divides by our own memcpy
+of the same 64 MiB under Wine.
+"""
+import json
+import sys
+
+# Our operation -> the peer jobs whose best single-threaded times add up to its comparison figure.
+NEAREST = {
+    "newPicture": ["alloc_touch"],
+    "copy": ["bw_copy"],
+    "Rotate90YVK": ["rot90"],
+    "Rotate270YVK": ["rot90"],
+    "Rotate180YVK": ["rot180"],
+    "HMirrorYVK": ["flip_h"],
+    "VMirrorYVK": ["flip_h"],
+    "InvertYVK": ["flip_h"],
+    "RotateYVK_30": ["rotate30"],
+    "ScaleYVK_box": ["shrink_box_4x"],
+    "ScaleYVK_cubic": ["enlarge_cubic"],
+    "ChangeContrastYVK": ["linear_map"],
+    "ChangeCustomYVK": ["linear_map"],
+    "ChangeBrightnessLinearYVK": ["linear_map"],
+    "ChangeBrightnessAbsoluteYVK": ["linear_map"],
+    "AutoLevelYVK": ["histogram3", "linear_map"],
+    "PictureMatrixYVK": ["filter5x5"],
+    "PictureConvolutionYVK": ["sepfilter9"],
+    "PictureMatrix3DYVK": ["colour_matrix3x3"],
+    "TintPictureYVK": ["colour_matrix3x3"],
+    "PictureLut3DYVK": [],
+    "PictureSepiaYVK": ["sepia"],
+    "BlendPicturesYVK": ["blend"],
+    "PictureMinMaxYVK": ["minmax_loc3"],
+    "CountColorsYVK": ["histogram3"],
+}
+
+# The goal each operation is held to: ("copy", factor) for a multiple of our copy, "peer" for being
+# ahead of the comparison figure, None for the reference rows.
+GOALS = {
+    "Rotate90YVK": ("copy", 2.0),
+    "Rotate270YVK": ("copy", 2.0),
+    "Rotate180YVK": ("copy", 1.5),
+    "HMirrorYVK": ("copy", 1.5),
+    "VMirrorYVK": ("copy", 1.5),
+    "InvertYVK": ("copy", 1.5),
+    "PictureLut3DYVK": ("copy", 10.0),
+    "newPicture": None,
+    "copy": None,
+}
+
+
+def jobs():
+    seen = []
+    for names in NEAREST.values():
+        for n in names:
+            if n not in seen:
+                seen.append(n)
+    return seen
+
+
+def read_ours(path):
+    rows = []
+    with open(path) as f:
+        for line in f:
+            line = line.strip()
+            if line.startswith("{"):
+                rows.append(json.loads(line))
+    return rows
+
+
+def peer_figure(peers, names):
+    """(ms, text naming the peers) for the sum of the named jobs' best single-threaded times."""
+    if not names:
+        return None, "(no peer)"
+    total, parts = 0.0, []
+    for n in names:
+        best = peers.get(n, {}).get("best_1thread")
+        if not best:
+            return None, "%s: not measured" % n
+        total += best["ms"]
+        parts.append("%s (%s)" % (n, best["by"].split(":")[0]))
+    return total, " + ".join(parts)
+
+
+def ms(v):
+    return "-" if v is None else ("%.2f" % v if abs(v) < 10 else "%.1f" % v)
+
+
+def goal_text(key, ours, peer, copy):
+    goal = GOALS.get(key, "peer")
+    if goal is None or ours is None:
+        return ""
+    if goal == "peer":
+        if peer is None:
+            return ""
+        target, text = peer, "ahead of the peer" if len(NEAREST.get(key, [])) < 2 else "ahead of the sum"
+    else:
+        if copy is None:
+            return ""
+        target, text = goal[1] * copy, "<= %g x copy" % goal[1]
+    return "%s: %s" % (text, "met" if ours <= target else "not met")
+
+
+def table(ours_path, peers_path):
+    ours = read_ours(ours_path)
+    with open(peers_path) as f:
+        peers = json.load(f).get("ops", {})
+    copy = next((r.get("ms") for r in ours if r.get("op") == "copy"), None)
+    out = ["| operation | ours ms | host ms taken out | nearest peer job (best library) | peer ms | ours / peer "
+           "| ours / copy | goal |",
+           "|---|---|---|---|---|---|---|---|"]
+    for r in ours:
+        key = r.get("op")
+        label = r.get("label", key)
+        peer, by = peer_figure(peers, NEAREST.get(key, []))
+        if "ms" in r:
+            v = r["ms"]
+            ours_text = ms(v)
+            host = ms(r["host_ms"]) if r.get("host_ms") else ""
+            ratio = "%.2f" % (v / peer) if peer else "-"
+            per_copy = "%.2f" % (v / copy) if copy and key != "copy" else ("1.00" if key == "copy" else "-")
+        else:
+            v = None
+            ours_text = "missing" if "missing" in r else "error: %s" % r.get("error", "?")
+            host = ratio = per_copy = "-"
+        out.append("| %s | %s | %s | %s | %s | %s | %s | %s |"
+                   % (label, ours_text, host, by, ms(peer), ratio, per_copy, goal_text(key, v, peer, copy)))
+    return "\n".join(out)
+
+
+def machine():
+    """The processor as /proc/cpuinfo names it: model, family and model number, logical cores, AVX2."""
+    fields, cores = {}, 0
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                key, _, value = line.partition(":")
+                key = key.strip()
+                if key == "processor":
+                    cores += 1
+                elif key not in fields:
+                    fields[key] = value.strip()
+    except OSError:
+        pass
+    flags = fields.get("flags", "").split()
+    return "%s (family %s, model %s), %d logical cores, AVX2 %s%s" % (
+        fields.get("model name", "?"), fields.get("cpu family", "?"), fields.get("model", "?"), cores,
+        "yes" if "avx2" in flags else "no", ", virtual machine" if "hypervisor" in flags else "")
+
+
+def main(argv):
+    if len(argv) == 2 and argv[1] == "--jobs":
+        print(",".join(jobs()))
+        return 0
+    if len(argv) != 3:
+        sys.stderr.write(__doc__)
+        return 2
+    print(table(argv[1], argv[2]))
+    print()
+    print("Machine: " + machine() + ". Milliseconds, single thread, best of the runs after a warm-up;")
+    print("ours in-process under Wine, less the stand-in host's newPicture + Release of every picture made;")
+    print("peers native (peers.py, outputs preallocated where the library allows).")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

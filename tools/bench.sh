@@ -1,0 +1,70 @@
+#!/bin/sh
+# Builds the picture benchmark, times our operations under Wine and then the peer libraries' nearest
+# jobs natively, in one run, and prints the comparison table.
+#   tools/bench.sh [--runs N]
+# Environment:
+#   PEERS_PY        the peer script (default: ../shared/bench/peers.py beside the repository)
+#   WINE_BUILD_DIR  Wine prefix and display of this build folder (default: build/win)
+#   BENCH_OUT       where the figures are kept (default: build/bench): ours.jsonl, peers.json, table.md
+#   JOBS            build parallelism (default: nproc)
+set -e
+cd "$(dirname "$0")/.."
+root=$(pwd)
+runs=7
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --runs) runs=$2; shift 2 ;;
+    *) echo "usage: tools/bench.sh [--runs N]" >&2; exit 2 ;;
+  esac
+done
+peers=${PEERS_PY:-$root/../shared/bench/peers.py}
+out=${BENCH_OUT:-$root/build/bench}
+case "$out" in /*) ;; *) out=$root/$out ;; esac
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+export WINE_BUILD_DIR=${WINE_BUILD_DIR:-$root/build/win}
+[ -f "$peers" ] || { echo "bench: no peer script at $peers (set PEERS_PY)" >&2; exit 1; }
+mkdir -p "$out"
+
+# Prerequisites: the build's own, then the peers' (numpy, OpenCV and libyuv needed; libvips and
+# Pillow taken when they can be had).
+sh tools/setup.sh
+have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+need=""
+for p in python3-numpy python3-opencv libyuv0; do have "$p" || need="$need $p"; done
+want=""
+for p in libvips42 python3-pil; do have "$p" || want="$want $p"; done
+if [ -n "$need$want" ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO apt-get update -q
+  [ -z "$need" ] || DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends $need
+  for p in $want; do
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "$p" ||
+      echo "bench: optional $p not installed; peers.py skips it" >&2
+  done
+fi
+
+# Build the benchmark (and through it the picture deliverable).
+[ -f build/win/CMakeCache.txt ] ||
+  cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/win -j"$jobs" --target picture_bench
+
+# Ours, under Wine. The Wine server and display are stopped afterwards only if this run started them.
+pidfile="$WINE_BUILD_DIR/xvfb.pid"
+started=yes
+if [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null; then started=no; fi
+tools/wine-run.sh --start
+stop() { if [ "$started" = yes ]; then tools/wine-run.sh --stop; fi; }
+trap stop EXIT
+rm -f "$out/ours.jsonl"
+tools/wine-run.sh build/win/picture_bench.exe --runs "$runs" --json "Z:$out/ours.jsonl"
+stop
+trap - EXIT
+[ -s "$out/ours.jsonl" ] || { echo "bench: picture_bench wrote no figures" >&2; exit 1; }
+
+# The peers, natively with Debian's interpreter (OpenBLAS settings of this machine off for numpy).
+env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE /usr/bin/python3 "$peers" \
+  --only "$(/usr/bin/python3 bench/table.py --jobs)" --reps "$runs" --no-mt --no-cli \
+  --json "$out/peers.json" >"$out/peers.txt"
+
+/usr/bin/python3 bench/table.py "$out/ours.jsonl" "$out/peers.json" | tee "$out/table.md"
