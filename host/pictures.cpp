@@ -142,9 +142,9 @@ REALpicture MakePicture(int width, int height, int bits, uint32_t descriptionTyp
     BYTE g = static_cast<BYTE>(colours > 1 ? i * 255 / (colours - 1) : 0);
     table[i] = RGBQUAD{g, g, g, 0};
   }
-  uint8_t* bitsStart = memory + 40 + colours * 4;
-  uint64_t pixelBytes = rowBytes * height;
-  for (uint64_t i = 0; i < pixelBytes; ++i) bitsStart[i] = static_cast<uint8_t>(kFillWord >> (8 * (i % 4)));
+  // Rows are whole words, so the fill is too.
+  uint32_t* fill = reinterpret_cast<uint32_t*>(memory + 40 + colours * 4);
+  std::fill(fill, fill + rowBytes * height / 4, kFillWord);
   GlobalUnlock(dib);
   REALpicture p = Adopt(dib, descriptionType);
   if (!p) GlobalFree(dib);
