@@ -141,3 +141,10 @@ REALpicture CloneTo32Bit(REALpicture picture) {
   }
   return clone;
 }
+
+REALpicture PictureFromPackedDib(void* dib) {
+  if (!dib) return 0;
+  REALpicture picture = REALBuildPictureFromDIB(dib, 1);
+  if (!picture) GlobalFree(dib);
+  return picture;
+}

@@ -32,6 +32,9 @@ bool CreatePixelTarget(PixelTarget& target, int32_t width, int32_t height);
 REALpicture FinishPixelTarget(PixelTarget& target);
 void DiscardPixelTarget(PixelTarget& target);
 REALpicture CloneTo32Bit(REALpicture picture);
+// A host picture that takes over a packed DIB in movable global memory; when the host makes none, the
+// memory is freed here, so it never leaks.
+REALpicture PictureFromPackedDib(void* dib);
 
 // The accessors' pixels as kernel rows.
 inline PixelRows Rows(const PixelSource& s) { return PixelRows{s.row, s.rowBytes, s.width, s.height}; }

@@ -45,8 +45,7 @@ REALpicture BuildPictureWithPicHandleDataYVK(REALstring data) {
   quickTime(kQTGetGraphicsWorld, &port, &device);
   REALpicture picture = 0;
   HGLOBAL dib = 0;
-  if (QuickTimeError(quickTime(kQTPictureToPackedDib, handle, &dib)) == 0 && dib)
-    picture = REALBuildPictureFromDIB(dib, 1);  // the host takes the DIB over
+  if (QuickTimeError(quickTime(kQTPictureToPackedDib, handle, &dib)) == 0) picture = PictureFromPackedDib(dib);
   quickTime(kQTDisposeHandle, handle);
   quickTime(kQTSetGraphicsWorld, port, device);
   return picture;

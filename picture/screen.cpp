@@ -42,14 +42,10 @@ REALpicture PictureOfScreenRect(const RECT& rectangle) {
   GdiObject bitmap(ScreenRectBitmap(rectangle));
   if (!bitmap) return 0;
   GdiObject palette(ScreenPalette());
-  GlobalMemory dib(BitmapAsPackedDib(static_cast<HBITMAP>(bitmap.get()), static_cast<HPALETTE>(palette.get())));
+  HGLOBAL dib = BitmapAsPackedDib(static_cast<HBITMAP>(bitmap.get()), static_cast<HPALETTE>(palette.get()));
   palette.reset();
   bitmap.reset();
-  if (!dib) return 0;
-  REALpicture picture = REALBuildPictureFromDIB(dib.get(), 1);
-  // The host owns the memory once it has made a picture of it; otherwise it is still ours to free.
-  if (picture) dib.release();
-  return picture;
+  return PictureFromPackedDib(dib);
 }
 
 int32_t HandleAsInteger(HBITMAP bitmap) { return static_cast<int32_t>(reinterpret_cast<uintptr_t>(bitmap)); }

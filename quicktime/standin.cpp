@@ -27,6 +27,7 @@ int gLiveHandles = 0;
 int gIdleCalls = 0;
 void* gPort = reinterpret_cast<void*>(0x1000);
 void* gDevice = reinterpret_cast<void*>(0x2000);
+HGLOBAL gLastDib = nullptr;
 
 Handle* AsHandle(void* h) {
   Handle* handle = static_cast<Handle*>(h);
@@ -86,7 +87,10 @@ int32_t PictureToPackedDib(void* picture, HGLOBAL* out) {
     }
   }
   GlobalUnlock(dib);
-  *out = dib;
+  *out = gLastDib = dib;
+  // Drawing the picture leaves an offscreen graphics world current, as real drawing does.
+  gPort = reinterpret_cast<void*>(0x3000);
+  gDevice = reinterpret_cast<void*>(0x4000);
   return kNoError;
 }
 
@@ -167,6 +171,7 @@ extern "C" __declspec(dllexport) int32_t __cdecl QuickTimeDispatch(uint32_t sele
 // For tests: what the stand-in saw.
 extern "C" __declspec(dllexport) int __cdecl StandInLiveHandles() { return gLiveHandles; }
 extern "C" __declspec(dllexport) int __cdecl StandInIdleCalls() { return gIdleCalls; }
+extern "C" __declspec(dllexport) HGLOBAL __cdecl StandInLastDib() { return gLastDib; }
 extern "C" __declspec(dllexport) void __cdecl StandInGraphicsWorld(void** port, void** device) {
   *port = gPort;
   *device = gDevice;

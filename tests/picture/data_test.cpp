@@ -462,7 +462,19 @@ TEST_F(DataPlugin, QuickDrawPictureDataThroughQuickTime) {
   EXPECT_EQ(FromPicHandleData(truncated), nullptr);
   EXPECT_EQ(host::CallGlobal(kFromPicHandle, {nullptr}).object(), nullptr);
   EXPECT_EQ(QuickTimeLiveHandles(), 0);
+
+  // A host that makes no picture of the converted DIB: nil, and the DIB is freed, not leaked.
+  host::Config noDibPictures;
+  noDibPictures.hiddenServices = {"REALBuildPictureFromDIB"};
+  ASSERT_TRUE(host::Load(kPicturePlugin, noDibPictures));
+  EXPECT_EQ(FromPicHandleData(data), nullptr);
+  auto lastDib = reinterpret_cast<HGLOBAL(__cdecl*)()>(reinterpret_cast<void*>(GetProcAddress(quickTime, "StandInLastDib")));
+  ASSERT_NE(lastDib, nullptr);
+  ASSERT_NE(lastDib(), nullptr);
+  EXPECT_EQ(GlobalSize(lastDib()), 0u) << "the DIB was freed";
+  EXPECT_EQ(QuickTimeLiveHandles(), 0);
   RemoveQuickTime();
+  ASSERT_TRUE(host::Load(kPicturePlugin));
 
   EXPECT_EQ(host::CallGlobal("BuildPictureWithGWorldHandleYVK(handle as integer, ByPassOwernerShip as boolean) as "
                              "picture",
