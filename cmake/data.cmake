@@ -4,13 +4,20 @@ set(DATA_KERNELS
   picture/kernels/memoryblock.cpp
   picture/kernels/ppic.cpp
   picture/kernels/statistics.cpp
+  picture/kernels/statistics_sse2.cpp
   picture/kernels/minmax.cpp
+  picture/kernels/minmax_sse2.cpp
+)
+set(DATA_AVX2_KERNELS
+  picture/kernels/statistics_avx2.cpp
+  picture/kernels/minmax_avx2.cpp
 )
 set(DATA_NATIVE_TESTS
   tests/native/memoryblock_test.cpp
   tests/native/ppic_test.cpp
   tests/native/statistics_test.cpp
   tests/native/minmax_test.cpp
+  tests/native/data_variants_test.cpp
 )
 set(DATA_GLUE
   picture/memoryblock.cpp
@@ -19,8 +26,10 @@ set(DATA_GLUE
   picture/statistics.cpp
   picture/minmax.cpp
 )
+# The variant comparisons also run in the Windows build, where the kernels are 32-bit code.
 set(DATA_WINE_TESTS
   tests/picture/data_test.cpp
+  tests/native/data_variants_test.cpp
 )
 
 # A libFuzzer target for the PPIC reader, built directly with clang++ (the native build uses GCC), and a

@@ -1,5 +1,7 @@
 #include "minmax.h"
 
+#include "cpu.h"
+
 namespace {
 // Quantities in group order, and the extremes of a search as bits: maximum 2q, minimum 2q + 1.
 enum { kRed, kGreen, kBlue, kSum, kQuantities };
@@ -80,6 +82,43 @@ void ScanFor(uint32_t covers, const PixelRows& rows, Running& r) {
   }
 }
 
+inline int32_t QuantityOf(uint32_t pixel, int q) {
+  const int32_t red = static_cast<int32_t>(Red(pixel)), green = static_cast<int32_t>(Green(pixel)),
+                blue = static_cast<int32_t>(Blue(pixel));
+  return q == kRed ? red : q == kGreen ? green : q == kBlue ? blue : red + green + blue;
+}
+
+// The first column of the row where quantity q has value v.
+int32_t FirstColumn(const uint32_t* row, int32_t width, int q, int32_t v) {
+  for (int32_t x = 0; x < width; ++x)
+    if (QuantityOf(row[x], q) == v) return x;
+  return -1;  // not reached: v came from this row
+}
+
+// A row whose maximum exceeds the running one moves the maximum to that value, at the first pixel of
+// the row holding it: the plain scan's last strict improvement in this row. Rows that do not exceed it
+// change nothing. Minima alike.
+void ScanByRows(uint32_t covers, const PixelRows& rows, Running& r, MinMaxRowFunction rowExtremes) {
+  if (rows.width <= 0) return;
+  for (int32_t y = 0; y < rows.height; ++y) {
+    const uint32_t* row = rows.Row(y);
+    RowExtremes e;
+    rowExtremes(row, rows.width, &e);
+    for (int q = 0; q < kQuantities; ++q) {
+      if ((covers & Max(q)) && e.max[q] > r.max[q]) {
+        r.max[q] = e.max[q];
+        r.maxX[q] = FirstColumn(row, rows.width, q, e.max[q]);
+        r.maxY[q] = y;
+      }
+      if ((covers & Min(q)) && e.min[q] < r.min[q]) {
+        r.min[q] = e.min[q];
+        r.minX[q] = FirstColumn(row, rows.width, q, e.min[q]);
+        r.minY[q] = y;
+      }
+    }
+  }
+}
+
 void Store(uint32_t covers, const Running& r, MinMaxResults& results) {
   MinMaxGroup* groups[kQuantities] = {&results.red, &results.green, &results.blue, &results.sum};
   for (int q = 0; q < kQuantities; ++q) {
@@ -98,11 +137,52 @@ void Store(uint32_t covers, const Running& r, MinMaxResults& results) {
 }
 }  // namespace
 
-void RunMinMaxSearch(MinMaxSearch search, const PixelRows* rows, MinMaxResults& results) {
+void RunMinMaxSearch_C(MinMaxSearch search, const PixelRows* rows, MinMaxResults& results) {
   if (search < 0 || search >= kMinMaxSearchCount) return;
   const uint32_t covers = kCovers[search];
   Running r;
   Start(r);
   if (rows) ScanFor(covers, *rows, r);
   Store(covers, r, results);
+}
+
+void RunMinMaxSearchByRows(MinMaxSearch search, const PixelRows* rows, MinMaxResults& results,
+                           MinMaxRowFunction rowExtremes) {
+  if (search < 0 || search >= kMinMaxSearchCount) return;
+  const uint32_t covers = kCovers[search];
+  Running r;
+  Start(r);
+  if (rows) ScanByRows(covers, *rows, r, rowExtremes);
+  Store(covers, r, results);
+}
+
+void MinMaxRow_C(const uint32_t* row, int32_t width, RowExtremes* out) {
+  RowExtremes e = {{0, 0, 0, 0}, {255, 255, 255, 1023}};
+  for (int32_t x = 0; x < width; ++x)
+    for (int q = 0; q < kQuantities; ++q) {
+      const int32_t v = QuantityOf(row[x], q);
+      if (v > e.max[q]) e.max[q] = v;
+      if (v < e.min[q]) e.min[q] = v;
+    }
+  *out = e;
+}
+
+namespace {
+// Below this width the per-row work of the row kernels outweighs what they save.
+const int32_t kNarrowRow = 8;
+
+MinMaxRowFunction ChooseRowKernel() {
+  const CpuFeatures& f = KernelFeatures();
+  if (f.avx2) return MinMaxRow_AVX2;
+  if (f.sse2) return MinMaxRow_SSE2;
+  return 0;
+}
+}  // namespace
+
+void RunMinMaxSearch(MinMaxSearch search, const PixelRows* rows, MinMaxResults& results) {
+  static const MinMaxRowFunction rowKernel = ChooseRowKernel();
+  if (rowKernel && rows && rows->width >= kNarrowRow)
+    RunMinMaxSearchByRows(search, rows, results, rowKernel);
+  else
+    RunMinMaxSearch_C(search, rows, results);
 }

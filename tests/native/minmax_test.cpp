@@ -24,17 +24,20 @@ MinMaxResults Marked() {
   return r;
 }
 
+// The chosen kernel and the plain one.
 void ExpectSearch(MinMaxSearch search, TestImage* picture) {
   SCOPED_TRACE(kNames[search]);
   PixelRows rows;
   if (picture) rows = picture->rows();
-  MinMaxResults got = Marked();
-  RunMinMaxSearch(search, picture ? &rows : nullptr, got);
   MinMaxResults want = Marked();
   data_reference::ApplySearch(search, picture ? &rows : nullptr, reinterpret_cast<int32_t*>(&want));
-  const int32_t* g = reinterpret_cast<const int32_t*>(&got);
-  const int32_t* w = reinterpret_cast<const int32_t*>(&want);
-  for (int i = 0; i < 24; ++i) EXPECT_EQ(g[i], w[i]) << "field " << i;
+  for (auto run : {RunMinMaxSearch, RunMinMaxSearch_C}) {
+    MinMaxResults got = Marked();
+    run(search, picture ? &rows : nullptr, got);
+    const int32_t* g = reinterpret_cast<const int32_t*>(&got);
+    const int32_t* w = reinterpret_cast<const int32_t*>(&want);
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(g[i], w[i]) << "field " << i << (run == RunMinMaxSearch_C ? ", plain" : "");
+  }
 }
 
 // Every search against the transcription, covering the subset each writes: on random pictures with

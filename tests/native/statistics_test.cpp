@@ -29,6 +29,7 @@ TEST(CountColor, MatchesReferenceOnRandomPictures) {
     for (uint32_t col : {0x000000u, 0x010101u, 0x000100u, 0x010001u}) {
       SCOPED_TRACE(col);
       EXPECT_EQ(CountColor(picture.rows(), col), data_reference::CountColor(picture.rows(), col));
+      EXPECT_EQ(CountColor_C(picture.rows(), col), data_reference::CountColor(picture.rows(), col));
     }
   }
 }
@@ -85,29 +86,32 @@ TEST(TransformColors, IdentityCopiesAndZeroTableRemovesAChannel) {
     }
 }
 
-// Three different tables, so a channel given the wrong table shows up.
+// Three different tables, so a channel given the wrong table shows up. The chosen kernel and the plain one.
 TEST(TransformColors, MatchesReferenceWithDistinctTables) {
   std::mt19937 rng(9);
   const std::vector<uint8_t> red = RandomBytes(rng, 256), green = RandomBytes(rng, 256),
                              blue = RandomBytes(rng, 256);
-  for (bool bottomUp : {true, false}) {
-    TestImage picture(19, 11, bottomUp), got(19, 11, !bottomUp), want(19, 11);
-    picture.Randomize(rng);
-    ASSERT_TRUE(TransformColors(picture.rows(), red.data(), green.data(), blue.data(), got.rows()));
-    data_reference::TransformColors(picture.rows(), red.data(), blue.data(), green.data(), want.rows());
-    for (int32_t y = 0; y < 11; ++y)
-      for (int32_t x = 0; x < 19; ++x) ASSERT_EQ(got.at(x, y), want.at(x, y));
-    EXPECT_TRUE(got.PaddingIntact());
-  }
+  for (auto transform : {TransformColors, TransformColors_C})
+    for (bool bottomUp : {true, false}) {
+      TestImage picture(19, 11, bottomUp), got(19, 11, !bottomUp), want(19, 11);
+      picture.Randomize(rng);
+      ASSERT_TRUE(transform(picture.rows(), red.data(), green.data(), blue.data(), got.rows()));
+      data_reference::TransformColors(picture.rows(), red.data(), blue.data(), green.data(), want.rows());
+      for (int32_t y = 0; y < 11; ++y)
+        for (int32_t x = 0; x < 19; ++x) ASSERT_EQ(got.at(x, y), want.at(x, y));
+      EXPECT_TRUE(got.PaddingIntact());
+    }
 }
 
 TEST(TransformColors, RefusesMissingTablesAndOtherSizes) {
   const std::vector<uint8_t> table(256, 1);
-  TestImage picture(3, 3), other(3, 2), out(3, 3);
-  EXPECT_FALSE(TransformColors(picture.rows(), table.data(), nullptr, table.data(), out.rows()));
-  EXPECT_FALSE(TransformColors(picture.rows(), table.data(), table.data(), table.data(), other.rows()));
-  EXPECT_EQ(out.at(0, 0), 0x5A5A5A5Au);
-  EXPECT_EQ(other.at(0, 0), 0x5A5A5A5Au);
+  for (auto transform : {TransformColors_C, TransformColors_Wide}) {
+    TestImage picture(3, 3), other(3, 2), out(3, 3);
+    EXPECT_FALSE(transform(picture.rows(), table.data(), nullptr, table.data(), out.rows()));
+    EXPECT_FALSE(transform(picture.rows(), table.data(), table.data(), table.data(), other.rows()));
+    EXPECT_EQ(out.at(0, 0), 0x5A5A5A5Au);
+    EXPECT_EQ(other.at(0, 0), 0x5A5A5A5Au);
+  }
 }
 
 TEST(CombineChannels, OnePictureThreeTimesIsACopy) {
