@@ -3,7 +3,8 @@
 # because the host calls in with only 4-byte alignment.
 set(PLUGIN_FLAGS -msse2 -mfpmath=sse -ffp-contract=off -mstackrealign)
 add_compile_options(${PLUGIN_FLAGS})
-set(DIST_DIR ${CMAKE_SOURCE_DIR}/dist)
+# Where the plug-ins land: the folder users copy; another build folder may choose its own.
+set(DIST_DIR ${CMAKE_SOURCE_DIR}/dist CACHE PATH "Folder of the built plug-ins")
 include(cmake/sources.cmake)
 
 set(FRAME_SOURCES frame/services.cpp frame/entry.cpp frame/helpers.cpp)
