@@ -14,3 +14,9 @@ set(PICTURE_WINE_TESTS ${GEOMETRY_WINE_TESTS} ${FILTERS_WINE_TESTS} ${DATA_WINE_
 set(PICTURE_AVX2_SOURCES ${GEOMETRY_AVX2_KERNELS} ${FILTERS_AVX2_KERNELS} ${DATA_AVX2_KERNELS} ${SCREEN_AVX2_KERNELS})
 set_source_files_properties(${PICTURE_AVX2_SOURCES} PROPERTIES COMPILE_OPTIONS "-mavx2")
 list(APPEND PICTURE_KERNEL_SOURCES ${PICTURE_AVX2_SOURCES})
+
+# add_avx2_symbol_check(nm): a test that the AVX2 objects export only their *_AVX2 entry points.
+function(add_avx2_symbol_check nm)
+  add_test(NAME avx2_symbols
+           COMMAND ${CMAKE_SOURCE_DIR}/tools/check-avx2-symbols.sh ${nm} $<TARGET_OBJECTS:picture_kernels>)
+endfunction()
