@@ -6,6 +6,17 @@ set(FILTERS_KERNELS
   picture/kernels/lut3d.cpp
   picture/kernels/convolution.cpp
   picture/kernels/sepia.cpp
+  picture/kernels/sepia_sse2.cpp
+  picture/kernels/blend_sse2.cpp
+  picture/kernels/matrix3d_sse2.cpp
+  picture/kernels/lut3d_sse2.cpp
+)
+# Variants chosen at run time on processors with AVX2 (built with -mavx2).
+set(FILTERS_AVX2_KERNELS
+  picture/kernels/sepia_avx2.cpp
+  picture/kernels/blend_avx2.cpp
+  picture/kernels/matrix3d_avx2.cpp
+  picture/kernels/lut3d_avx2.cpp
 )
 set(FILTERS_NATIVE_TESTS
   tests/native/blend_test.cpp
@@ -21,6 +32,9 @@ set(FILTERS_GLUE
   picture/convolution.cpp
   picture/sepia.cpp
 )
+# The kernel tests run under Wine too, so the 32-bit build of every variant is checked against the
+# plain kernels there.
 set(FILTERS_WINE_TESTS
   tests/picture/filters_test.cpp
+  ${FILTERS_NATIVE_TESTS}
 )

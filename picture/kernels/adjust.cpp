@@ -2,9 +2,10 @@
 
 #include <string.h>
 
+#include "cpu.h"
 #include "support.h"
 
-void MapChannels(const PixelRows& source, const PixelRows& target, const ChannelTables& tables) {
+void MapChannels_C(const PixelRows& source, const PixelRows& target, const ChannelTables& tables) {
   for (int32_t y = 0; y < target.height; ++y) {
     const uint32_t* in = source.Row(y);
     uint32_t* out = target.Row(y);
@@ -69,8 +70,8 @@ void BrightnessLinearTables(double red, double green, double blue, ChannelTables
   FillBrightnessLinear(blue, tables->blue);
 }
 
-void InvertRect(const PixelRows& source, const PixelRows& target, int32_t left, int32_t top, int32_t width,
-                int32_t height) {
+void InvertRect_C(const PixelRows& source, const PixelRows& target, int32_t left, int32_t top, int32_t width,
+                  int32_t height) {
   // 64 bits: left + width must not wrap for extreme arguments.
   int64_t right = static_cast<int64_t>(left) + width, bottom = static_cast<int64_t>(top) + height;
   int64_t x0 = left < 0 ? 0 : left, y0 = top < 0 ? 0 : top;
@@ -114,7 +115,7 @@ void LevelTable(LevelBounds bounds, uint8_t table[256]) {
   }
 }
 
-void AutoLevelTables(const PixelRows& source, ChannelTables* tables) {
+void LuminanceHistogram_C(const PixelRows& source, uint32_t histogram[256]) {
   // The three weighted terms of every channel value, summed per pixel in the order green, red, blue.
   double green[256], red[256], blue[256];
   for (int c = 0; c < 256; ++c) {
@@ -122,7 +123,6 @@ void AutoLevelTables(const PixelRows& source, ChannelTables* tables) {
     red[c] = 0.177 * c;
     blue[c] = 0.01 * c;
   }
-  uint32_t histogram[256] = {0};
   for (int32_t y = 0; y < source.height; ++y) {
     const uint32_t* in = source.Row(y);
     for (int32_t x = 0; x < source.width; ++x) {
@@ -131,7 +131,130 @@ void AutoLevelTables(const PixelRows& source, ChannelTables* tables) {
       ++histogram[static_cast<int32_t>(green[Green(p)] + red[Red(p)] + blue[Blue(p)])];
     }
   }
+}
+
+void AutoLevelTables(const PixelRows& source, ChannelTables* tables) {
+  uint32_t histogram[256] = {0};
+  LuminanceHistogram(source, histogram);
   LevelTable(FindLevelBounds(histogram), tables->red);
   memcpy(tables->green, tables->red, 256);
   memcpy(tables->blue, tables->red, 256);
 }
+
+namespace {
+// The slope and offset of a limited straight line through one table for the shift, if there is one.
+// For a slope a the offsets that fit every entry form the range from the largest lower bound to the
+// smallest upper bound; the width of that range is a concave function of a, so its maximum is found
+// by ternary search over the slopes that 16-bit multiply-adds can form.
+bool FitLine(const uint8_t table[256], int shift, int32_t* slope, int32_t* offset) {
+  const int64_t one = int64_t{1} << shift;
+  const int64_t none = int64_t{1} << 60;  // no bound: the entry is 0 (no lower) or 255 (no upper)
+  int64_t low[256], high[256];
+  bool constant = true;
+  for (int c = 0; c < 256; ++c) {
+    low[c] = table[c] > 0 ? table[c] * one : -none;
+    high[c] = table[c] < 255 ? (table[c] + 1) * one - 1 : none;
+    constant = constant && table[c] == table[0];
+  }
+  if (constant) {
+    *slope = 0;
+    *offset = static_cast<int32_t>(table[0] * one);
+    return true;
+  }
+  auto room = [&](int64_t a, int64_t* b) {
+    int64_t lowest = -none * 2, highest = none * 2;
+    for (int c = 0; c < 256; ++c) {
+      const int64_t l = low[c] - a * c, h = high[c] - a * c;
+      if (l > lowest) lowest = l;
+      if (h < highest) highest = h;
+    }
+    *b = lowest;
+    return highest - lowest;
+  };
+  int64_t first = -(int64_t{32768} * 128), last = int64_t{32767} * 128 + 127, b;
+  while (last - first > 2) {
+    const int64_t m1 = first + (last - first) / 3, m2 = last - (last - first) / 3;
+    if (room(m1, &b) < room(m2, &b))
+      first = m1 + 1;
+    else
+      last = m2;
+  }
+  for (int64_t a = first; a <= last; ++a) {
+    if (room(a, &b) < 0) continue;
+    bool fits = true;
+    for (int c = 0; c < 256 && fits; ++c) {
+      const int64_t v = a * c + b;
+      fits = v >= INT32_MIN && v <= INT32_MAX && Clamp255(v >> shift) == table[c];
+    }
+    if (!fits) continue;
+    *slope = static_cast<int32_t>(a);
+    *offset = static_cast<int32_t>(b);
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
+bool FitLines(const ChannelTables& tables, ChannelLines* lines) {
+  // Finer grids first; coarser ones reach steeper lines.
+  const int shifts[] = {20, 16, 12, 8};
+  for (int shift : shifts) {
+    if (FitLine(tables.blue, shift, &lines->slope[0], &lines->offset[0]) &&
+        FitLine(tables.green, shift, &lines->slope[1], &lines->offset[1]) &&
+        FitLine(tables.red, shift, &lines->slope[2], &lines->offset[2])) {
+      lines->shift = shift;
+      return true;
+    }
+  }
+  return false;
+}
+
+void MapWords(const PixelRows& source, const PixelRows& target, const ChannelTables& tables) {
+  uint32_t red[256], green[256], blue[256];
+  for (int c = 0; c < 256; ++c) {
+    red[c] = static_cast<uint32_t>(tables.red[c]) << 16;
+    green[c] = static_cast<uint32_t>(tables.green[c]) << 8;
+    blue[c] = tables.blue[c];
+  }
+  for (int32_t y = 0; y < target.height; ++y) {
+    const uint8_t* in = reinterpret_cast<const uint8_t*>(source.Row(y));
+    uint32_t* out = target.Row(y);
+    for (int32_t x = 0; x < target.width; ++x) out[x] = red[in[4 * x + 2]] | green[in[4 * x + 1]] | blue[in[4 * x]];
+  }
+}
+
+// ---- Variant selection ----
+namespace {
+typedef void (*MapKernel)(const PixelRows&, const PixelRows&, const ChannelTables&);
+typedef void (*InvertKernel)(const PixelRows&, const PixelRows&, int32_t, int32_t, int32_t, int32_t);
+typedef void (*HistogramKernel)(const PixelRows&, uint32_t*);
+
+struct AdjustKernels {
+  MapKernel map;
+  InvertKernel invert;
+  HistogramKernel histogram;
+};
+
+AdjustKernels Choose() {
+  const CpuFeatures& f = KernelFeatures();
+  if (f.avx2) return AdjustKernels{MapChannels_AVX2, InvertRect_AVX2, LuminanceHistogram_AVX2};
+  if (f.sse2) return AdjustKernels{MapChannels_SSE2, InvertRect_SSE2, LuminanceHistogram_SSE2};
+  return AdjustKernels{MapChannels_C, InvertRect_C, LuminanceHistogram_C};
+}
+
+const AdjustKernels& Chosen() {
+  static const AdjustKernels kernels = Choose();
+  return kernels;
+}
+}  // namespace
+
+void MapChannels(const PixelRows& source, const PixelRows& target, const ChannelTables& tables) {
+  Chosen().map(source, target, tables);
+}
+
+void InvertRect(const PixelRows& source, const PixelRows& target, int32_t left, int32_t top, int32_t width,
+                int32_t height) {
+  Chosen().invert(source, target, left, top, width, height);
+}
+
+void LuminanceHistogram(const PixelRows& source, uint32_t histogram[256]) { Chosen().histogram(source, histogram); }

@@ -1,11 +1,12 @@
 #include "blend.h"
 
+#include "cpu.h"
 #include "support.h"
 
 int32_t BlendWeight(double percent) { return TruncSaturated(percent * 1024.0); }
 
-void BlendRows(const PixelRows& source, int32_t sourceWeight, const PixelRows& dest, int32_t destWeight,
-               const PixelRows& out) {
+void BlendRows_C(const PixelRows& source, int32_t sourceWeight, const PixelRows& dest, int32_t destWeight,
+                 const PixelRows& out) {
   const int64_t ws = sourceWeight, wd = destWeight;
   for (int32_t y = 0; y < out.height; ++y) {
     const uint32_t* s = source.Row(y);
@@ -57,7 +58,7 @@ namespace {
 inline uint32_t TintByte(double value) { return value > 255.0 ? 255u : static_cast<uint32_t>(value); }
 }  // namespace
 
-void TintRows(const PixelRows& source, const TintFactors& f, const PixelRows& out) {
+void TintRows_C(const PixelRows& source, const TintFactors& f, const PixelRows& out) {
   for (int32_t y = 0; y < out.height; ++y) {
     const uint32_t* s = source.Row(y);
     uint32_t* o = out.Row(y);
@@ -93,4 +94,34 @@ void StoreMaskRows(const PixelRows& picture, const PixelRows& mask, bool swap) {
       p[x] = (p[x] & 0x00FFFFFFu) | (v << 24);
     }
   }
+}
+
+namespace {
+typedef void (*BlendFunction)(const PixelRows&, int32_t, const PixelRows&, int32_t, const PixelRows&);
+typedef void (*TintFunction)(const PixelRows&, const TintFactors&, const PixelRows&);
+
+BlendFunction ChooseBlend() {
+  const CpuFeatures& f = KernelFeatures();
+  if (f.avx2) return BlendRows_AVX2;
+  if (f.sse2) return BlendRows_SSE2;
+  return BlendRows_C;
+}
+
+TintFunction ChooseTint() {
+  const CpuFeatures& f = KernelFeatures();
+  if (f.avx2) return TintRows_AVX2;
+  if (f.sse2) return TintRows_SSE2;
+  return TintRows_C;
+}
+}  // namespace
+
+void BlendRows(const PixelRows& source, int32_t sourceWeight, const PixelRows& dest, int32_t destWeight,
+               const PixelRows& out) {
+  static const BlendFunction chosen = ChooseBlend();
+  chosen(source, sourceWeight, dest, destWeight, out);
+}
+
+void TintRows(const PixelRows& source, const TintFactors& factors, const PixelRows& out) {
+  static const TintFunction chosen = ChooseTint();
+  chosen(source, factors, out);
 }

@@ -13,9 +13,21 @@
 int32_t BlendWeight(double percent);
 
 // out = (source * sourceWeight + dest * destWeight) / 1024 per colour channel, clamped to 0..255, fourth
-// byte 0. All three rows have out's width and height.
+// byte 0. All three rows have out's width and height. Runs the fastest variant the processor supports.
 void BlendRows(const PixelRows& source, int32_t sourceWeight, const PixelRows& dest, int32_t destWeight,
                const PixelRows& out);
+
+// The variants of BlendRows, all with identical results; _C is the plain reference. The vector variants
+// work in 16-bit lanes, exact while both weights fit in 16 bits signed; other weights go to the plain one.
+void BlendRows_C(const PixelRows& source, int32_t sourceWeight, const PixelRows& dest, int32_t destWeight,
+                 const PixelRows& out);
+void BlendRows_SSE2(const PixelRows& source, int32_t sourceWeight, const PixelRows& dest, int32_t destWeight,
+                    const PixelRows& out);
+void BlendRows_AVX2(const PixelRows& source, int32_t sourceWeight, const PixelRows& dest, int32_t destWeight,
+                    const PixelRows& out);
+inline bool BlendFitsVectors(int32_t sourceWeight, int32_t destWeight) {
+  return sourceWeight >= -32768 && sourceWeight <= 32767 && destWeight >= -32768 && destWeight <= 32767;
+}
 
 // F = (mask red + green + blue) / 3; out = (source * (255 - F) + dest * F) / 255 per channel, fourth byte 0.
 // All four rows have out's width and height.
@@ -30,8 +42,15 @@ struct TintFactors {
 TintFactors MakeTintFactors(uint32_t greyBase, uint32_t tintBase);
 
 // u = (G * greyGreen + R * greyRed) + B * greyBlue; each output channel is u times its tint factor,
-// limited to 255.0 and truncated; fourth byte 0. source has out's width and height.
+// limited to 255.0 and truncated; fourth byte 0. source has out's width and height. Runs the fastest
+// variant the processor supports.
 void TintRows(const PixelRows& source, const TintFactors& factors, const PixelRows& out);
+
+// The variants of TintRows, all with identical results; _C is the plain reference. The vector variants
+// compute the same doubles, several pixels at once.
+void TintRows_C(const PixelRows& source, const TintFactors& factors, const PixelRows& out);
+void TintRows_SSE2(const PixelRows& source, const TintFactors& factors, const PixelRows& out);
+void TintRows_AVX2(const PixelRows& source, const TintFactors& factors, const PixelRows& out);
 
 // out = a grey pixel (m, m, m) of each source pixel's fourth byte m, or of 255 - m with swap.
 void ExtractMaskRows(const PixelRows& source, bool swap, const PixelRows& out);

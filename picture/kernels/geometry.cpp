@@ -4,9 +4,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "cpu.h"
 #include "support.h"
 
-void Rotate90Rows(const PixelRows& source, const PixelRows& target) {
+void Rotate90Rows_C(const PixelRows& source, const PixelRows& target) {
   // Target row y is source column W - 1 - y, read top to bottom.
   for (int32_t y = 0; y < target.height; ++y) {
     uint32_t* out = target.Row(y);
@@ -15,7 +16,7 @@ void Rotate90Rows(const PixelRows& source, const PixelRows& target) {
   }
 }
 
-void Rotate180Rows(const PixelRows& source, const PixelRows& target) {
+void Rotate180Rows_C(const PixelRows& source, const PixelRows& target) {
   for (int32_t y = 0; y < target.height; ++y) {
     uint32_t* out = target.Row(y);
     const uint32_t* in = source.Row(source.height - 1 - y);
@@ -23,7 +24,7 @@ void Rotate180Rows(const PixelRows& source, const PixelRows& target) {
   }
 }
 
-void Rotate270Rows(const PixelRows& source, const PixelRows& target) {
+void Rotate270Rows_C(const PixelRows& source, const PixelRows& target) {
   // Target row y is source column y, read bottom to top.
   for (int32_t y = 0; y < target.height; ++y) {
     uint32_t* out = target.Row(y);
@@ -31,7 +32,7 @@ void Rotate270Rows(const PixelRows& source, const PixelRows& target) {
   }
 }
 
-void HMirrorRows(const PixelRows& source, const PixelRows& target) {
+void HMirrorRows_C(const PixelRows& source, const PixelRows& target) {
   for (int32_t y = 0; y < target.height; ++y) {
     uint32_t* out = target.Row(y);
     const uint32_t* in = source.Row(y);
@@ -110,6 +111,24 @@ void SkewColumn(const PixelRows& source, const PixelRows& target, int32_t x, int
            target.height, k, w, background);
 }
 
+bool KeepMultiplier(double w, uint32_t* multiplier) {
+  if (!(w >= 0.0 && w < 1.0)) return false;
+  uint8_t keep[256];
+  KeepTable(w, keep);
+  // Every trunc(w * c) that is the exact floor is matched by the m of the interval that holds w: it is
+  // wider than 2^-16 (consecutive fractions with denominators up to 255 lie at least 1/64770 apart).
+  const uint32_t first = static_cast<uint32_t>(w * 65536.0);
+  for (uint32_t m = first; m <= first + 1 && m <= 0xFFFF; ++m) {
+    int c = 0;
+    while (c < 256 && ((static_cast<uint32_t>(c) * m) >> 16) == keep[c]) ++c;
+    if (c == 256) {
+      *multiplier = m;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool PlanShearRotation(int32_t width, int32_t height, double degrees, ShearPlan* plan) {
   if (width <= 0 || height <= 0) return false;
   const double pi = 3.141592653589793;
@@ -138,7 +157,7 @@ bool PlanShearRotation(int32_t width, int32_t height, double degrees, ShearPlan*
   return true;
 }
 
-void ShearFirst(const ShearPlan& plan, const PixelRows& source, const PixelRows& target1, uint32_t background) {
+void ShearFirst_C(const ShearPlan& plan, const PixelRows& source, const PixelRows& target1, uint32_t background) {
   const double t = plan.halfTangent;
   for (int32_t y = 0; y < plan.sourceHeight; ++y) {
     const double g = (y + 0.5) * t;
@@ -147,7 +166,7 @@ void ShearFirst(const ShearPlan& plan, const PixelRows& source, const PixelRows&
   }
 }
 
-void ShearSecond(const ShearPlan& plan, const PixelRows& target1, const PixelRows& target2, uint32_t background) {
+void ShearSecond_C(const ShearPlan& plan, const PixelRows& target1, const PixelRows& target2, uint32_t background) {
   const double s = plan.sine;
   double o = (plan.sourceWidth - 1) * s;
   for (int32_t x = 0; x < target2.width; ++x) {
@@ -157,7 +176,7 @@ void ShearSecond(const ShearPlan& plan, const PixelRows& target1, const PixelRow
   }
 }
 
-void ShearThird(const ShearPlan& plan, const PixelRows& target2, const PixelRows& target3, uint32_t background) {
+void ShearThird_C(const ShearPlan& plan, const PixelRows& target2, const PixelRows& target3, uint32_t background) {
   const double t = plan.halfTangent;
   double o = -(plan.sourceWidth - 1) * plan.sine * t;
   for (int32_t y = 0; y < target3.height; ++y) {
@@ -167,7 +186,7 @@ void ShearThird(const ShearPlan& plan, const PixelRows& target2, const PixelRows
   }
 }
 
-void BoxScale(const PixelRows& source, const PixelRows& target) {
+void BoxScale_C(const PixelRows& source, const PixelRows& target) {
   const double fx = static_cast<double>(source.width) / target.width;
   const double fy = static_cast<double>(source.height) / target.height;
   const int32_t bx = static_cast<int32_t>(ceil(fx));
@@ -221,8 +240,6 @@ void FreeCubicScratch(CubicScratch* scratch) {
   memset(scratch, 0, sizeof *scratch);
 }
 
-namespace {
-// Base position and the four weights (h = -1 .. 2) of each of count target positions over size sources.
 // Every product and sum in single precision, in the order of the kernel's polynomials.
 void CubicPositions(int32_t size, int32_t count, int32_t* base, float* weights) {
   const float a = 0.0f;
@@ -239,9 +256,8 @@ void CubicPositions(int32_t size, int32_t count, int32_t* base, float* weights) 
     w[3] = -a * d3 + a * d2;
   }
 }
-}  // namespace
 
-void CubicEnlarge(const PixelRows& source, const PixelRows& target, const CubicScratch& scratch) {
+void CubicEnlarge_C(const PixelRows& source, const PixelRows& target, const CubicScratch& scratch) {
   const int32_t W = source.width, H = source.height;
   CubicPositions(W, target.width, scratch.baseX, scratch.weightX);
   CubicPositions(H, target.height, scratch.baseY, scratch.weightY);
@@ -283,4 +299,58 @@ bool CubicEnlarge(const PixelRows& source, const PixelRows& target) {
   CubicEnlarge(source, target, scratch);
   FreeCubicScratch(&scratch);
   return true;
+}
+
+// ---- Variant selection ----
+namespace {
+typedef void (*RowsKernel)(const PixelRows&, const PixelRows&);
+typedef void (*ShearKernel)(const ShearPlan&, const PixelRows&, const PixelRows&, uint32_t);
+typedef void (*CubicKernel)(const PixelRows&, const PixelRows&, const CubicScratch&);
+
+struct GeometryKernels {
+  RowsKernel rotate90, rotate180, rotate270, hmirror;
+  ShearKernel first, second, third;
+  RowsKernel box;
+  CubicKernel cubic;
+};
+
+GeometryKernels Choose() {
+  const CpuFeatures& f = KernelFeatures();
+  if (f.avx2)
+    return GeometryKernels{Rotate90Rows_AVX2, Rotate180Rows_AVX2, Rotate270Rows_AVX2, HMirrorRows_AVX2,
+                           ShearFirst_AVX2,   ShearSecond_AVX2,   ShearThird_AVX2,    BoxScale_AVX2,
+                           CubicEnlarge_AVX2};
+  if (f.sse2)
+    return GeometryKernels{Rotate90Rows_SSE2, Rotate180Rows_SSE2, Rotate270Rows_SSE2, HMirrorRows_SSE2,
+                           ShearFirst_SSE2,   ShearSecond_SSE2,   ShearThird_SSE2,    BoxScale_SSE2,
+                           CubicEnlarge_SSE2};
+  return GeometryKernels{Rotate90Rows_C, Rotate180Rows_C, Rotate270Rows_C, HMirrorRows_C, ShearFirst_C,
+                         ShearSecond_C,  ShearThird_C,    BoxScale_C,      CubicEnlarge_C};
+}
+
+const GeometryKernels& Chosen() {
+  static const GeometryKernels kernels = Choose();
+  return kernels;
+}
+}  // namespace
+
+void Rotate90Rows(const PixelRows& source, const PixelRows& target) { Chosen().rotate90(source, target); }
+void Rotate180Rows(const PixelRows& source, const PixelRows& target) { Chosen().rotate180(source, target); }
+void Rotate270Rows(const PixelRows& source, const PixelRows& target) { Chosen().rotate270(source, target); }
+void HMirrorRows(const PixelRows& source, const PixelRows& target) { Chosen().hmirror(source, target); }
+
+void ShearFirst(const ShearPlan& plan, const PixelRows& source, const PixelRows& target1, uint32_t background) {
+  Chosen().first(plan, source, target1, background);
+}
+void ShearSecond(const ShearPlan& plan, const PixelRows& target1, const PixelRows& target2, uint32_t background) {
+  Chosen().second(plan, target1, target2, background);
+}
+void ShearThird(const ShearPlan& plan, const PixelRows& target2, const PixelRows& target3, uint32_t background) {
+  Chosen().third(plan, target2, target3, background);
+}
+
+void BoxScale(const PixelRows& source, const PixelRows& target) { Chosen().box(source, target); }
+
+void CubicEnlarge(const PixelRows& source, const PixelRows& target, const CubicScratch& scratch) {
+  Chosen().cubic(source, target, scratch);
 }

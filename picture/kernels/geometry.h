@@ -12,12 +12,30 @@
 
 #include "../rows.h"
 
+// Every kernel below that has variants runs the fastest one the processor supports, chosen once
+// (cpu.h); the variants give the same bits. _C is the plain reference, _SSE2 and _AVX2 sit beside it.
+
 // Target sizes: the quarter turns swap width and height, the others keep them.
 void Rotate90Rows(const PixelRows& source, const PixelRows& target);   // T(x, y) = S(W - 1 - y, x)
 void Rotate180Rows(const PixelRows& source, const PixelRows& target);  // T(x, y) = S(W - 1 - x, H - 1 - y)
 void Rotate270Rows(const PixelRows& source, const PixelRows& target);  // T(x, y) = S(y, H - 1 - x)
 void HMirrorRows(const PixelRows& source, const PixelRows& target);    // T(x, y) = S(W - 1 - x, y)
 void VMirrorRows(const PixelRows& source, const PixelRows& target);    // T(x, y) = S(x, H - 1 - y)
+
+// The quarter turns go through 4 x 4 (SSE2) or 8 x 8 (AVX2) transposes in cache-sized blocks; the
+// half turn and the mirror reverse whole vectors of pixels. VMirror copies rows and has no variants.
+void Rotate90Rows_C(const PixelRows& source, const PixelRows& target);
+void Rotate90Rows_SSE2(const PixelRows& source, const PixelRows& target);
+void Rotate90Rows_AVX2(const PixelRows& source, const PixelRows& target);
+void Rotate180Rows_C(const PixelRows& source, const PixelRows& target);
+void Rotate180Rows_SSE2(const PixelRows& source, const PixelRows& target);
+void Rotate180Rows_AVX2(const PixelRows& source, const PixelRows& target);
+void Rotate270Rows_C(const PixelRows& source, const PixelRows& target);
+void Rotate270Rows_SSE2(const PixelRows& source, const PixelRows& target);
+void Rotate270Rows_AVX2(const PixelRows& source, const PixelRows& target);
+void HMirrorRows_C(const PixelRows& source, const PixelRows& target);
+void HMirrorRows_SSE2(const PixelRows& source, const PixelRows& target);
+void HMirrorRows_AVX2(const PixelRows& source, const PixelRows& target);
 
 // Reduces an angle in degrees to 0 <= angle < 360 in one step (a remainder that rounds up to
 // 360 counts as 0). False for an infinite or NaN angle, which has no remainder.
@@ -48,8 +66,32 @@ void ShearFirst(const ShearPlan& plan, const PixelRows& source, const PixelRows&
 void ShearSecond(const ShearPlan& plan, const PixelRows& target1, const PixelRows& target2, uint32_t background);
 void ShearThird(const ShearPlan& plan, const PixelRows& target2, const PixelRows& target3, uint32_t background);
 
+// The fast shears replace the table trunc(w * c) of a line by (c * m) >> 16 with a 16-bit m found by
+// KeepMultiplier (a line without one goes through the plain SkewRow or SkewColumn). The vertical shear
+// walks groups of 4 or 8 columns down the picture a few dozen rows at a time, so that every cache line
+// it touches is used whole.
+void ShearFirst_C(const ShearPlan& plan, const PixelRows& source, const PixelRows& target1, uint32_t background);
+void ShearFirst_SSE2(const ShearPlan& plan, const PixelRows& source, const PixelRows& target1, uint32_t background);
+void ShearFirst_AVX2(const ShearPlan& plan, const PixelRows& source, const PixelRows& target1, uint32_t background);
+void ShearSecond_C(const ShearPlan& plan, const PixelRows& target1, const PixelRows& target2, uint32_t background);
+void ShearSecond_SSE2(const ShearPlan& plan, const PixelRows& target1, const PixelRows& target2, uint32_t background);
+void ShearSecond_AVX2(const ShearPlan& plan, const PixelRows& target1, const PixelRows& target2, uint32_t background);
+void ShearThird_C(const ShearPlan& plan, const PixelRows& target2, const PixelRows& target3, uint32_t background);
+void ShearThird_SSE2(const ShearPlan& plan, const PixelRows& target2, const PixelRows& target3, uint32_t background);
+void ShearThird_AVX2(const ShearPlan& plan, const PixelRows& target2, const PixelRows& target3, uint32_t background);
+
+// The 16-bit m with (c * m) >> 16 == trunc(w * c) for every c in 0 .. 255, if there is one (there is
+// for every w in [0, 1) whose products round down; the search tries floor(w * 65536) and the next).
+bool KeepMultiplier(double w, uint32_t* multiplier);
+
 // Resizes source to the target's size by box averages; fourth byte 0.
 void BoxScale(const PixelRows& source, const PixelRows& target);
+// The fast variants sum a box in 16-bit lanes and divide in single precision, which is exact while the
+// box holds at most 257 pixels (sums up to 65535, quotients far from the next integer); larger boxes
+// take the plain kernel.
+void BoxScale_C(const PixelRows& source, const PixelRows& target);
+void BoxScale_SSE2(const PixelRows& source, const PixelRows& target);
+void BoxScale_AVX2(const PixelRows& source, const PixelRows& target);
 
 // Zero-filled scratch of the cubic enlargement.
 struct CubicScratch {
@@ -68,3 +110,12 @@ void FreeCubicScratch(CubicScratch* scratch);
 // allocated.
 bool CubicEnlarge(const PixelRows& source, const PixelRows& target);
 void CubicEnlarge(const PixelRows& source, const PixelRows& target, const CubicScratch& scratch);
+// With a = 0 the outer taps weigh +0 and add nothing, so the fast variants add the two inner taps in the
+// plain kernel's order, for all four bytes of a pixel at once: the row buffer then holds four floats per
+// source column, for as many columns as fit, and a target row is done in pieces when they do not all fit.
+void CubicEnlarge_C(const PixelRows& source, const PixelRows& target, const CubicScratch& scratch);
+void CubicEnlarge_SSE2(const PixelRows& source, const PixelRows& target, const CubicScratch& scratch);
+void CubicEnlarge_AVX2(const PixelRows& source, const PixelRows& target, const CubicScratch& scratch);
+// The position and weight tables of CubicEnlarge: for each of count target positions over size sources,
+// the base source position and the four weights (h = -1 .. 2).
+void CubicPositions(int32_t size, int32_t count, int32_t* base, float* weights);

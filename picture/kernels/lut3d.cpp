@@ -1,5 +1,7 @@
 #include "lut3d.h"
 
+#include "cpu.h"
+
 namespace {
 // Lower lattice index, fraction and upper index of one input byte.
 struct Axis {
@@ -49,8 +51,8 @@ inline uint32_t Component(const double* table, const Tetrahedron& t, int x) {
 }
 }  // namespace
 
-void Lut3DRows(const PixelRows& source, const double table[kLutEntries], const PixelRect& rect,
-               const PixelRows& target) {
+void Lut3DRows_C(const PixelRows& source, const double table[kLutEntries], const PixelRect& rect,
+                 const PixelRows& target) {
   for (int32_t y = rect.y0; y < rect.y1; ++y) {
     const uint32_t* s = source.Row(y);
     uint32_t* o = target.Row(y);
@@ -60,4 +62,36 @@ void Lut3DRows(const PixelRows& source, const double table[kLutEntries], const P
       o[x] = Pixel(Component(table, t, 0), Component(table, t, 1), Component(table, t, 2));
     }
   }
+}
+
+namespace {
+LutWeightTable MakeWeights() {
+  LutWeightTable w;
+  for (int a = 0; a < kLutRemainders; ++a)
+    for (int b = 0; b < kLutRemainders; ++b) {
+      const double fa = a / 17.0, fb = b / 17.0;
+      w.lead[a * kLutRemainders + b][0] = 1 - fa;
+      w.lead[a * kLutRemainders + b][1] = fa - fb;
+      w.trail[a * kLutRemainders + b][0] = fa - fb;
+      w.trail[a * kLutRemainders + b][1] = fb;
+    }
+  return w;
+}
+
+typedef void (*LutFunction)(const PixelRows&, const double*, const PixelRect&, const PixelRows&);
+
+LutFunction ChooseLut() {
+  const CpuFeatures& f = KernelFeatures();
+  if (f.avx2) return Lut3DRows_AVX2;
+  if (f.sse2) return Lut3DRows_SSE2;
+  return Lut3DRows_C;
+}
+}  // namespace
+
+const LutWeightTable kLutWeights = MakeWeights();
+
+void Lut3DRows(const PixelRows& source, const double table[kLutEntries], const PixelRect& rect,
+               const PixelRows& target) {
+  static const LutFunction chosen = ChooseLut();
+  chosen(source, table, rect, target);
 }

@@ -16,6 +16,27 @@ enum { kLutPoints = 18, kLutEntries = kLutPoints * kLutPoints * kLutPoints * 3, 
 inline int LutEntry(int r, int g, int b, int x) { return ((r * kLutPoints + g) * kLutPoints + b) * 3 + x; }
 
 // Maps the pixels of rect from source through table into target (fourth byte 0); pixels outside rect
-// are not written. rect lies inside both pictures, which have the same size.
+// are not written. rect lies inside both pictures, which have the same size. Runs the fastest variant
+// the processor supports.
 void Lut3DRows(const PixelRows& source, const double table[kLutEntries], const PixelRect& rect,
                const PixelRows& target);
+
+// The variants, all with identical results; _C is the plain reference.
+void Lut3DRows_C(const PixelRows& source, const double table[kLutEntries], const PixelRect& rect,
+                 const PixelRows& target);
+void Lut3DRows_SSE2(const PixelRows& source, const double table[kLutEntries], const PixelRect& rect,
+                    const PixelRows& target);
+void Lut3DRows_AVX2(const PixelRows& source, const double table[kLutEntries], const PixelRect& rect,
+                    const PixelRows& target);
+
+// For the vector variants: every tetrahedron weight there is. With the fractions i / 17.0 of an input
+// byte's remainder i = byte mod 17, and a >= b >= c the three remainders in falling order, a pixel's
+// weights are 1 - a / 17.0, a / 17.0 - b / 17.0, b / 17.0 - c / 17.0 and c / 17.0, each computed as the
+// plain kernel computes it (the tetrahedron of the table of cases always lists the axes in falling
+// order of their fractions; where fractions tie, the values are the same whichever axis comes first).
+enum { kLutRemainders = 17 };
+struct LutWeightTable {
+  alignas(16) double lead[kLutRemainders * kLutRemainders][2];   // [a * 17 + b]: the first two weights
+  alignas(16) double trail[kLutRemainders * kLutRemainders][2];  // [b * 17 + c]: the last two weights
+};
+extern const LutWeightTable kLutWeights;

@@ -1,30 +1,26 @@
 #include "matrix3d.h"
 
-namespace {
-// The fifteen cells a run uses, copied out of the grid once.
-struct Mix {
-  double weight[3][3];  // weight[out][in]
-  double inOffset[3];
-  double outOffset[3];
-};
+#include "cpu.h"
 
-Mix MixOf(const double cells[kColourMatrixCells]) {
-  Mix m;
+ColourMix ColourMixOf(const double cells[kColourMatrixCells]) {
+  ColourMix m;
+  m.offsets = false;
   for (int c = 0; c < 3; ++c) {
     for (int in = 0; in < 3; ++in) m.weight[c][in] = cells[ColourMatrixCell(in, c)];
     m.inOffset[c] = cells[ColourMatrixCell(3, c)];
     m.outOffset[c] = cells[ColourMatrixCell(c, 3)];
+    m.offsets = m.offsets || m.inOffset[c] != 0.0 || m.outOffset[c] != 0.0;
   }
   return m;
 }
 
-inline double Channel(const Mix& m, int c, double r, double g, double b) {
+namespace {
+inline double Channel(const ColourMix& m, int c, double r, double g, double b) {
   return (m.weight[c][1] * g + m.weight[c][0] * r) + m.weight[c][2] * b;
 }
 
-// Adding an offset of exactly 0.0 changes no result, so all-zero offsets skip the additions.
 template <bool kOffsets>
-void Run(const PixelRows& source, const Mix& m, const PixelRect& rect, const PixelRows& target) {
+void Run(const PixelRows& source, const ColourMix& m, const PixelRect& rect, const PixelRows& target) {
   for (int32_t y = rect.y0; y < rect.y1; ++y) {
     const uint32_t* s = source.Row(y);
     uint32_t* t = target.Row(y);
@@ -47,13 +43,28 @@ void Run(const PixelRows& source, const Mix& m, const PixelRect& rect, const Pix
 }
 }  // namespace
 
-void ColourMatrixRows(const PixelRows& source, const double cells[kColourMatrixCells], const PixelRect& rect,
-                      const PixelRows& target) {
-  const Mix m = MixOf(cells);
-  bool offsets = false;
-  for (int c = 0; c < 3; ++c) offsets = offsets || m.inOffset[c] != 0.0 || m.outOffset[c] != 0.0;
-  if (offsets)
+void ColourMatrixRows_C(const PixelRows& source, const double cells[kColourMatrixCells], const PixelRect& rect,
+                        const PixelRows& target) {
+  const ColourMix m = ColourMixOf(cells);
+  if (m.offsets)
     Run<true>(source, m, rect, target);
   else
     Run<false>(source, m, rect, target);
+}
+
+namespace {
+typedef void (*MatrixFunction)(const PixelRows&, const double*, const PixelRect&, const PixelRows&);
+
+MatrixFunction ChooseMatrix() {
+  const CpuFeatures& f = KernelFeatures();
+  if (f.avx2) return ColourMatrixRows_AVX2;
+  if (f.sse2) return ColourMatrixRows_SSE2;
+  return ColourMatrixRows_C;
+}
+}  // namespace
+
+void ColourMatrixRows(const PixelRows& source, const double cells[kColourMatrixCells], const PixelRect& rect,
+                      const PixelRows& target) {
+  static const MatrixFunction chosen = ChooseMatrix();
+  chosen(source, cells, rect, target);
 }

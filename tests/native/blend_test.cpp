@@ -9,6 +9,7 @@
 using filters_test::FirstDifference;
 using filters_test::Picture;
 using filters_test::TestSizes;
+using filters_test::Variant;
 
 namespace {
 
@@ -204,6 +205,95 @@ TEST(EmbeddedMaskTest, StoredWithSwapReadsBackWithSwap) {
       const uint32_t r = Red(mask.at(x, y));
       EXPECT_EQ(read.at(x, y), Pixel(r, r, r)) << x << ", " << y;
     }
+}
+
+// ---- fast variants of the blend and the tint ----
+
+typedef void (*BlendFunction)(const PixelRows&, int32_t, const PixelRows&, int32_t, const PixelRows&);
+typedef void (*TintFunction)(const PixelRows&, const TintFactors&, const PixelRows&);
+
+// Calls check(source, dest, description) for every size and fill of the variant tests.
+template <typename Check>
+void ForVariantPictures(std::mt19937& rng, Check check) {
+  for (auto size : filters_test::VariantSizes()) {
+    const int w = size.first, h = size.second;
+    for (filters_test::SourceFill fill : filters_test::kSourceFills) {
+      if (filters_test::LargeSize(w, h) && fill != filters_test::kRandomBytes) continue;
+      Picture source(w, h, rng() & 1), dest(w, h, rng() & 1);
+      filters_test::FillSource(source, fill, rng);
+      filters_test::FillSource(dest, fill, rng);
+      check(source, dest, std::to_string(w) + "x" + std::to_string(h) + " " + filters_test::FillName(fill));
+    }
+  }
+}
+
+TEST(BlendTest, VariantsMatchThePlainKernel) {
+  const Variant<BlendFunction> variants[] = {
+      {"SSE2", BlendRows_SSE2, true},
+      {"AVX2", BlendRows_AVX2, filters_test::ProcessorHasAvx2()},
+  };
+  const std::pair<int32_t, int32_t> weights[] = {
+      {716, 307}, {512, 512}, {1024, 1024}, {0, 0},
+      {-307, 1331},                 // negative sums: truncated toward zero
+      {-1024, -1024},
+      {32767, 32767}, {-32768, 32767}, {32767, -32768},  // the widest weights the vectors take
+      {40000, 1}, {INT32_MIN, INT32_MAX},                // too wide: the plain kernel does them
+  };
+  std::mt19937 rng(18);
+  for (const auto& variant : variants) {
+    if (!variant.supported) continue;
+    ForVariantPictures(rng, [&](const Picture& source, const Picture& dest, const std::string& what) {
+      for (auto wt : weights) {
+        if (filters_test::LargeSize(source.width(), source.height()) && wt != weights[4]) continue;
+        const std::string d = filters_test::CompareOnBothFills(
+            source.width(), source.height(),
+            [&](const PixelRows& t) { BlendRows_C(source.rows(), wt.first, dest.rows(), wt.second, t); },
+            [&](const PixelRows& t) { variant.function(source.rows(), wt.first, dest.rows(), wt.second, t); });
+        ASSERT_EQ(d, "") << variant.name << " " << what << " weights " << wt.first << ", " << wt.second;
+      }
+    });
+  }
+}
+
+TEST(TintTest, VariantsMatchThePlainKernel) {
+  const Variant<TintFunction> variants[] = {
+      {"SSE2", TintRows_SSE2, true},
+      {"AVX2", TintRows_AVX2, filters_test::ProcessorHasAvx2()},
+  };
+  const std::pair<uint32_t, uint32_t> bases[] = {
+      {0x4C961D, 0xFFE6B4}, {0xFFFFFF, 0xFFFFFF}, {0x000000, 0xFFFFFF}, {0xFFFFFF, 0x000000},
+      {Pixel(75, 186, 72), Pixel(75, 0, 0)},  // a grey value just below an integer
+      {0x123456, 0xFEDCBA},
+  };
+  std::mt19937 rng(19);
+  for (const auto& variant : variants) {
+    if (!variant.supported) continue;
+    ForVariantPictures(rng, [&](const Picture& source, const Picture&, const std::string& what) {
+      for (auto base : bases) {
+        if (filters_test::LargeSize(source.width(), source.height()) && base != bases[0]) continue;
+        const TintFactors factors = MakeTintFactors(base.first, base.second);
+        const std::string d = filters_test::CompareOnBothFills(
+            source.width(), source.height(), [&](const PixelRows& t) { TintRows_C(source.rows(), factors, t); },
+            [&](const PixelRows& t) { variant.function(source.rows(), factors, t); });
+        ASSERT_EQ(d, "") << variant.name << " " << what << std::hex << " grey " << base.first << " tint "
+                         << base.second;
+      }
+    });
+    // The pixels whose grey value lands next to an integer, at every position of a vector.
+    const struct {
+      uint32_t grey, tint, pixel;
+    } nearIntegers[] = {{Pixel(75, 186, 72), Pixel(75, 0, 0), Pixel(201, 114, 38)},
+                        {Pixel(152, 201, 69), Pixel(180, 0, 0), Pixel(226, 175, 207)}};
+    for (const auto& c : nearIntegers) {
+      Picture source(16, 2);
+      source.Fill(c.pixel);
+      const TintFactors factors = MakeTintFactors(c.grey, c.tint);
+      const std::string d = filters_test::CompareOnBothFills(
+          16, 2, [&](const PixelRows& t) { TintRows_C(source.rows(), factors, t); },
+          [&](const PixelRows& t) { variant.function(source.rows(), factors, t); });
+      EXPECT_EQ(d, "") << variant.name << std::hex << " pixel " << c.pixel;
+    }
+  }
 }
 
 }  // namespace

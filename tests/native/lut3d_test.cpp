@@ -10,6 +10,7 @@ using filters_test::FirstDifference;
 using filters_test::kFill;
 using filters_test::Picture;
 using filters_test::TestSizes;
+using filters_test::Variant;
 
 namespace {
 
@@ -141,6 +142,76 @@ TEST(Lut3DTest, FreshTableGivesBlackInsideTheRectangle) {
   Lut3DRows(source.rows(), table.data(), FilterRect(10, 0, 20, 0, 100, 3), out.rows());
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 100; ++x) EXPECT_EQ(out.at(x, y), x >= 10 && x < 20 ? 0u : kFill) << x << ", " << y;
+}
+
+// ---- fast variants ----
+
+typedef void (*LutFunction)(const PixelRows&, const double*, const PixelRect&, const PixelRows&);
+
+std::vector<Variant<LutFunction>> LutVariants() {
+  return {{"SSE2", Lut3DRows_SSE2, true}, {"AVX2", Lut3DRows_AVX2, filters_test::ProcessorHasAvx2()}};
+}
+
+// A random table with one entry in eight an infinity or NaN: where a tie lets the variants pick a corner
+// the table of cases does not, its zero weight times such an entry shows.
+std::vector<double> TableWithNonFinites(std::mt19937& rng) {
+  std::vector<double> table = RandomTable(rng);
+  const double odd[] = {INFINITY, -INFINITY, NAN};
+  for (double& e : table)
+    if (rng() % 8 == 0) e = odd[rng() % 3];
+  return table;
+}
+
+TEST(Lut3DTest, VariantsMatchThePlainKernel) {
+  std::mt19937 rng(34);
+  const std::vector<double> tables[] = {RandomTable(rng), TableWithNonFinites(rng)};
+  for (const auto& variant : LutVariants()) {
+    if (!variant.supported) continue;
+    for (auto size : filters_test::VariantSizes()) {
+      const int w = size.first, h = size.second;
+      const bool large = filters_test::LargeSize(w, h);
+      for (filters_test::SourceFill fill : filters_test::kSourceFills) {
+        if (large && fill != filters_test::kRandomBytes) continue;
+        Picture source(w, h, rng() & 1);
+        filters_test::FillSource(source, fill, rng);
+        std::vector<PixelRect> rects = filters_test::VariantRects(w, h, rng);
+        if (large) rects.resize(2);
+        for (const PixelRect& rect : rects)
+          for (int t = 0; t < 2; ++t) {
+            const std::string d = filters_test::CompareOnBothFills(
+                w, h, [&](const PixelRows& out) { Lut3DRows_C(source.rows(), tables[t].data(), rect, out); },
+                [&](const PixelRows& out) { variant.function(source.rows(), tables[t].data(), rect, out); });
+            ASSERT_EQ(d, "") << variant.name << " " << w << "x" << h << " " << filters_test::FillName(fill) << " "
+                             << filters_test::RectText(rect) << (t ? " table with non-finite entries" : "");
+          }
+      }
+    }
+  }
+}
+
+// Every combination of the three remainders, on random lattice cells, with tables holding
+// non-finite entries: every tetrahedron and every tie.
+TEST(Lut3DTest, VariantsOnEveryRemainderCombination) {
+  std::mt19937 rng(35);
+  Picture source(289, 17);
+  for (int r = 0; r < 17; ++r)
+    for (int g = 0; g < 17; ++g)
+      for (int b = 0; b < 17; ++b) {
+        auto byte = [&](int remainder) { return 17 * static_cast<int>(rng() % (remainder ? 15 : 16)) + remainder; };
+        source.at(g * 17 + b, r) = Pixel(byte(r), byte(g), byte(b)) | (rng() & 0xFF000000u);
+      }
+  const PixelRect whole = {0, 0, 289, 17};
+  for (const auto& variant : LutVariants()) {
+    if (!variant.supported) continue;
+    for (int t = 0; t < 4; ++t) {
+      const std::vector<double> table = TableWithNonFinites(rng);
+      EXPECT_EQ(filters_test::CompareOnBothFills(
+                    289, 17, [&](const PixelRows& out) { Lut3DRows_C(source.rows(), table.data(), whole, out); },
+                    [&](const PixelRows& out) { variant.function(source.rows(), table.data(), whole, out); }),
+                "")
+          << variant.name << " table " << t;
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "picture/kernels/matrix3d.h"
 
 #include <gtest/gtest.h>
+#include <math.h>
 
 #include "filters_pictures.h"
 #include "tests/reference/matrix3d.h"
@@ -9,6 +10,7 @@ using filters_test::FirstDifference;
 using filters_test::kFill;
 using filters_test::Picture;
 using filters_test::TestSizes;
+using filters_test::Variant;
 
 namespace {
 
@@ -130,6 +132,85 @@ TEST(ColourMatrixTest, OnlyTheRectangleIsWritten) {
   for (int y = 0; y < 6; ++y)
     for (int x = 0; x < 100; ++x)
       EXPECT_EQ(out.at(x, y), x >= 10 && x < 20 ? source.at(x, y) & 0xFFFFFFu : kFill) << x << ", " << y;
+}
+
+// ---- fast variants ----
+
+typedef void (*MatrixFunction)(const PixelRows&, const double*, const PixelRect&, const PixelRows&);
+
+struct Grid {
+  const char* what;
+  double cells[25];
+};
+
+std::vector<Grid> VariantGrids(std::mt19937& rng) {
+  std::vector<Grid> grids;
+  std::uniform_real_distribution<double> weight(-1.5, 1.5), offset(-120.0, 120.0);
+  for (bool offsets : {false, true}) {
+    Grid g = {offsets ? "random with offsets" : "random", {}};
+    for (double& c : g.cells) c = weight(rng);
+    for (int c = 0; c < 3; ++c) {
+      g.cells[ColourMatrixCell(3, c)] = offsets ? offset(rng) : 0.0;
+      g.cells[ColourMatrixCell(c, 3)] = offsets ? offset(rng) : 0.0;
+    }
+    grids.push_back(g);
+  }
+  Grid order = {"sums next to an integer", {}};
+  order.cells[ColourMatrixCell(0, 0)] = 0.3;
+  order.cells[ColourMatrixCell(1, 0)] = 0.5;
+  order.cells[ColourMatrixCell(2, 0)] = 0.2;
+  order.cells[ColourMatrixCell(1, 1)] = 1.0;
+  order.cells[ColourMatrixCell(2, 3)] = -0.0;
+  grids.push_back(order);
+  Grid odd = {"NaN, infinities and huge values", {}};
+  odd.cells[ColourMatrixCell(0, 0)] = NAN;
+  odd.cells[ColourMatrixCell(1, 1)] = INFINITY;
+  odd.cells[ColourMatrixCell(2, 1)] = -INFINITY;
+  odd.cells[ColourMatrixCell(2, 2)] = -1e300;
+  odd.cells[ColourMatrixCell(3, 2)] = 1e300;
+  grids.push_back(odd);
+  return grids;
+}
+
+TEST(ColourMatrixTest, VariantsMatchThePlainKernel) {
+  const Variant<MatrixFunction> variants[] = {
+      {"SSE2", ColourMatrixRows_SSE2, true},
+      {"AVX2", ColourMatrixRows_AVX2, filters_test::ProcessorHasAvx2()},
+  };
+  std::mt19937 rng(23);
+  const std::vector<Grid> grids = VariantGrids(rng);
+  for (const auto& variant : variants) {
+    if (!variant.supported) continue;
+    for (auto size : filters_test::VariantSizes()) {
+      const int w = size.first, h = size.second;
+      const bool large = filters_test::LargeSize(w, h);
+      for (filters_test::SourceFill fill : filters_test::kSourceFills) {
+        if (large && fill != filters_test::kRandomBytes) continue;
+        Picture source(w, h, rng() & 1);
+        filters_test::FillSource(source, fill, rng);
+        std::vector<PixelRect> rects = filters_test::VariantRects(w, h, rng);
+        if (large) rects.resize(2);
+        for (const PixelRect& rect : rects)
+          for (const Grid& g : grids) {
+            if (large && &g != &grids[1]) continue;
+            const std::string d = filters_test::CompareOnBothFills(
+                w, h, [&](const PixelRows& t) { ColourMatrixRows_C(source.rows(), g.cells, rect, t); },
+                [&](const PixelRows& t) { variant.function(source.rows(), g.cells, rect, t); });
+            ASSERT_EQ(d, "") << variant.name << " " << w << "x" << h << " " << filters_test::FillName(fill) << " "
+                             << filters_test::RectText(rect) << " " << g.what;
+          }
+      }
+    }
+    // (0.5 x 41 + 0.3 x 209) + 0.2 x 134 = 109.99999999999999 at every position of a vector.
+    Picture source(16, 2);
+    source.Fill(Pixel(209, 41, 134));
+    const PixelRect whole = {0, 0, 16, 2};
+    EXPECT_EQ(filters_test::CompareOnBothFills(
+                  16, 2, [&](const PixelRows& t) { ColourMatrixRows_C(source.rows(), grids[2].cells, whole, t); },
+                  [&](const PixelRows& t) { variant.function(source.rows(), grids[2].cells, whole, t); }),
+              "")
+        << variant.name;
+  }
 }
 
 }  // namespace

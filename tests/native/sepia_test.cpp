@@ -10,6 +10,7 @@ using filters_test::FirstDifference;
 using filters_test::kFill;
 using filters_test::Picture;
 using filters_test::TestSizes;
+using filters_test::Variant;
 
 namespace {
 
@@ -88,6 +89,52 @@ TEST(SepiaTest, OnlyTheRectangleIsWritten) {
       else
         EXPECT_EQ(out.at(x, y), kFill) << x << ", " << y;
     }
+}
+
+// ---- fast variants ----
+
+typedef void (*SepiaFunction)(const PixelRows&, const SepiaSettings&, const PixelRect&, const PixelRows&);
+
+TEST(SepiaTest, VariantsMatchThePlainKernel) {
+  const Variant<SepiaFunction> variants[] = {
+      {"SSE2", SepiaRows_SSE2, true},
+      {"AVX2", SepiaRows_AVX2, filters_test::ProcessorHasAvx2()},
+  };
+  const SepiaSettings settings[] = {
+      {306, 601, 116, 0, 0, 0},                 // the defaults
+      {306, 601, 116, 40, 20, -20},
+      {-1229, 717, 1946, 300, -300, 5},         // negative sums: truncated toward zero
+      {512, 512, 512, 70000, -70000, 1},        // offsets beyond 16 bits
+      {32767, -32768, 32767, 0, -255, 255},     // the widest weights the vectors take
+      {-32768, -32768, -32768, 255, 255, 255},
+      {40000, 1, -1, 0, 0, 0},                  // too wide: the plain kernel does it
+  };
+  std::mt19937 rng(54);
+  for (const auto& variant : variants) {
+    if (!variant.supported) continue;
+    for (auto size : filters_test::VariantSizes()) {
+      const int w = size.first, h = size.second;
+      const bool large = filters_test::LargeSize(w, h);
+      for (filters_test::SourceFill fill : filters_test::kSourceFills) {
+        if (large && fill != filters_test::kRandomBytes) continue;
+        Picture source(w, h, rng() & 1);
+        filters_test::FillSource(source, fill, rng);
+        std::vector<PixelRect> rects = filters_test::VariantRects(w, h, rng);
+        if (large) rects.resize(2);
+        for (const PixelRect& rect : rects)
+          for (const SepiaSettings& set : settings) {
+            if (large && &set != &settings[2]) continue;
+            const std::string d = filters_test::CompareOnBothFills(
+                w, h, [&](const PixelRows& t) { SepiaRows_C(source.rows(), set, rect, t); },
+                [&](const PixelRows& t) { variant.function(source.rows(), set, rect, t); });
+            ASSERT_EQ(d, "") << variant.name << " " << w << "x" << h << " " << filters_test::FillName(fill) << " "
+                             << filters_test::RectText(rect) << " weights " << set.weightRed << ", "
+                             << set.weightGreen << ", " << set.weightBlue << " offsets " << set.offsetRed << ", "
+                             << set.offsetGreen << ", " << set.offsetBlue;
+          }
+      }
+    }
+  }
 }
 
 }  // namespace

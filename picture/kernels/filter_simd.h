@@ -1,0 +1,49 @@
+// Helpers shared by the SSE2 and AVX2 variants of the filter kernels (blend, tint, sepia, colour
+// matrix, 3D lookup, convolution). Everything here has internal linkage: the file is compiled once
+// with SSE2 and once with AVX2 code generation, and the two copies must never be merged.
+#pragma once
+#include <stdint.h>
+
+#include "support.h"
+
+namespace {
+
+// The pixels of one row of a rectangle, split into a head done one pixel at a time, a body of whole
+// vectors of `step` pixels, and a tail. With `align` (a power of two, in bytes) the body starts at an
+// address of the target row aligned to it, as streaming stores need.
+struct RowSplit {
+  int32_t head, body, tail;
+};
+
+inline RowSplit SplitRow(const uint32_t* targetRow, int32_t x0, int32_t x1, int32_t step, uintptr_t align) {
+  RowSplit s = {0, 0, 0};
+  const int32_t n = x1 - x0;
+  if (n <= 0) return s;
+  if (align > 4) {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(targetRow + x0);
+    // Pixels until the next aligned address; a row whose words are not 4-byte aligned never gets there.
+    int32_t head = static_cast<int32_t>(((align - (address & (align - 1))) & (align - 1)) / 4);
+    if ((address & 3) != 0) head = n;
+    s.head = head < n ? head : n;
+  }
+  s.body = (n - s.head) / step * step;
+  s.tail = n - s.head - s.body;
+  return s;
+}
+
+// Streaming stores pay off once the target no longer fits in the caches: they skip reading the target
+// lines before writing them. Below this many pixels a rectangle is written through the caches.
+const int64_t kStreamPixels = 1 << 20;
+
+inline bool StreamRect(const PixelRect& r) {
+  return static_cast<int64_t>(r.x1 - r.x0) * (r.y1 - r.y0) >= kStreamPixels;
+}
+
+inline PixelRect RowRect(int32_t x0, int32_t y, int32_t count) { return PixelRect{x0, y, x0 + count, y + 1}; }
+
+// `count` pixels of row y from column x on, as a picture of one row, for kernels without a rectangle.
+inline PixelRows RowView(const PixelRows& rows, int32_t x, int32_t y, int32_t count) {
+  return PixelRows{reinterpret_cast<uint8_t*>(rows.Row(y) + x), rows.rowBytes, count, 1};
+}
+
+}  // namespace
