@@ -6,14 +6,9 @@
 namespace {
 // Maps every pixel of the picture through the tables into a new picture of the same size.
 REALpicture Mapped(REALpicture picture, const ChannelTables& tables) {
-  if (!picture) return 0;
-  OpenSource source(picture);
-  if (!source.ok()) return 0;
-  NewTarget target(source.get().width, source.get().height);
-  if (!target.ok()) return 0;
-  MapChannels(source.rows(), target.rows(), tables);
-  source.close();
-  return target.finish();
+  return PictureFrom(picture, false, [&tables](const PixelRows& source, const PixelRows& target) {
+    MapChannels(source, target, tables);
+  });
 }
 }  // namespace
 
@@ -52,25 +47,15 @@ REALpicture ChangeBrightnessLinearChannelsYVK(REALpicture picture, double r, dou
 }
 
 REALpicture InvertYVK(REALpicture picture, int32_t left, int32_t top, int32_t width, int32_t height) {
-  if (!picture) return 0;
-  OpenSource source(picture);
-  if (!source.ok()) return 0;
-  NewTarget target(source.get().width, source.get().height);
-  if (!target.ok()) return 0;
-  InvertRect(source.rows(), target.rows(), left, top, width, height);
-  source.close();
-  return target.finish();
+  return PictureFrom(picture, false, [=](const PixelRows& source, const PixelRows& target) {
+    InvertRect(source, target, left, top, width, height);
+  });
 }
 
 REALpicture AutoLevelYVK(REALpicture picture) {
-  if (!picture) return 0;
-  OpenSource source(picture);
-  if (!source.ok()) return 0;
-  NewTarget target(source.get().width, source.get().height);
-  if (!target.ok()) return 0;
-  ChannelTables tables;
-  AutoLevelTables(source.rows(), &tables);
-  MapChannels(source.rows(), target.rows(), tables);
-  source.close();
-  return target.finish();
+  return PictureFrom(picture, false, [](const PixelRows& source, const PixelRows& target) {
+    ChannelTables tables;
+    AutoLevelTables(source, &tables);
+    MapChannels(source, target, tables);
+  });
 }

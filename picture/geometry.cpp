@@ -10,21 +10,6 @@
 #include "pixels.h"
 
 namespace {
-typedef void (*RowsKernel)(const PixelRows& source, const PixelRows& target);
-
-// Opens the picture, runs the kernel into a new picture of the same or the swapped size, hands it over.
-REALpicture Transform(REALpicture picture, bool swapsSize, RowsKernel kernel) {
-  if (!picture) return 0;
-  OpenSource source(picture);
-  if (!source.ok()) return 0;
-  const PixelRows rows = source.rows();
-  NewTarget target(swapsSize ? rows.height : rows.width, swapsSize ? rows.width : rows.height);
-  if (!target.ok()) return 0;
-  kernel(rows, target.rows());
-  source.close();
-  return target.finish();
-}
-
 // One shear from a picture into a new one of the given size; the picture is released once read.
 typedef void (*ShearStep)(const ShearPlan&, const PixelRows&, const PixelRows&, uint32_t);
 REALpicture Shear(ObjectRef& from, const ShearPlan& plan, int32_t width, int32_t height, ShearStep step,
@@ -94,11 +79,11 @@ bool Is32BitDib(REALpicture picture) {
 }
 }  // namespace
 
-REALpicture Rotate90YVK(REALpicture picture) { return Transform(picture, true, Rotate90Rows); }
-REALpicture Rotate180YVK(REALpicture picture) { return Transform(picture, false, Rotate180Rows); }
-REALpicture Rotate270YVK(REALpicture picture) { return Transform(picture, true, Rotate270Rows); }
-REALpicture HMirrorYVK(REALpicture picture) { return Transform(picture, false, HMirrorRows); }
-REALpicture VMirrorYVK(REALpicture picture) { return Transform(picture, false, VMirrorRows); }
+REALpicture Rotate90YVK(REALpicture picture) { return PictureFrom(picture, true, Rotate90Rows); }
+REALpicture Rotate180YVK(REALpicture picture) { return PictureFrom(picture, false, Rotate180Rows); }
+REALpicture Rotate270YVK(REALpicture picture) { return PictureFrom(picture, true, Rotate270Rows); }
+REALpicture HMirrorYVK(REALpicture picture) { return PictureFrom(picture, false, HMirrorRows); }
+REALpicture VMirrorYVK(REALpicture picture) { return PictureFrom(picture, false, VMirrorRows); }
 
 REALpicture RotateYVK(REALpicture picture, double angle, uint32_t background) {
   if (!picture) return 0;

@@ -47,16 +47,12 @@ BooleanResult Lut3DRun(REALobject instance) {
   Lut3DData* data = DataOf(instance);
   // Released first, so a run that fails leaves no result.
   ReleasePictureField(data->DestinationPicture);
-  if (!data->SourcePicture) return 0;
-  OpenSource source(data->SourcePicture);
-  if (!source.ok()) return 0;
-  const int32_t width = source.get().width, height = source.get().height;
-  NewTarget target(width, height);
-  if (!target.ok()) return 0;
-  const PixelRect rect = FilterRect(data->MinX, data->MinY, data->MaxX, data->MaxY, width, height);
-  Lut3DRows(source.rows(), data->table, rect, target.rows());
-  data->DestinationPicture = target.finish();
-  return 1;
+  return FilterRectangle(
+      *data,
+      [data](const PixelRows& source, const PixelRect& rect, const PixelRows& target) {
+        Lut3DRows(source, data->table, rect, target);
+      },
+      &data->DestinationPicture);
 }
 
 double Lut3DTable(REALobject instance, int32_t r, int32_t g, int32_t b, int32_t x) {

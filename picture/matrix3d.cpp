@@ -43,16 +43,12 @@ BooleanResult Matrix3DRun(REALobject instance) {
   Matrix3DData* data = DataOf(instance);
   // Released first, so a run that fails leaves no result.
   ReleasePictureField(data->DestinationPicture);
-  if (!data->SourcePicture) return 0;
-  OpenSource source(data->SourcePicture);
-  if (!source.ok()) return 0;
-  const int32_t width = source.get().width, height = source.get().height;
-  NewTarget target(width, height);
-  if (!target.ok()) return 0;
-  const PixelRect rect = FilterRect(data->MinX, data->MinY, data->MaxX, data->MaxY, width, height);
-  ColourMatrixRows(source.rows(), data->matrix, rect, target.rows());
-  data->DestinationPicture = target.finish();
-  return 1;
+  return FilterRectangle(
+      *data,
+      [data](const PixelRows& source, const PixelRect& rect, const PixelRows& target) {
+        ColourMatrixRows(source, data->matrix, rect, target);
+      },
+      &data->DestinationPicture);
 }
 
 double Matrix3DMatrix(REALobject instance, int32_t x, int32_t y) {

@@ -1,6 +1,7 @@
 // Pixel access to host pictures: a source opened for reading, a new target written until finished.
 #pragma once
 #include "../frame/records.h"
+#include "kernels/support.h"
 #include "rows.h"
 
 struct PixelSource {
@@ -78,3 +79,36 @@ class NewTarget {
   PixelTarget target_;
   bool ok_;
 };
+
+// Opens picture, makes a new picture of its size (width and height swapped if swapsSize), lets
+// write(source rows, target rows) fill it, closes the source and hands the new picture over; nil when
+// there is no picture, it cannot be opened or no target can be made.
+template <typename Write>
+REALpicture PictureFrom(REALpicture picture, bool swapsSize, Write write) {
+  if (!picture) return 0;
+  OpenSource source(picture);
+  if (!source.ok()) return 0;
+  const PixelRows rows = source.rows();
+  NewTarget target(swapsSize ? rows.height : rows.width, swapsSize ? rows.width : rows.height);
+  if (!target.ok()) return 0;
+  write(rows, target.rows());
+  source.close();
+  return target.finish();
+}
+
+// The run of the filters that work on a rectangle of their source: opens the instance's SourcePicture,
+// makes a target of its size and lets filter(source rows, rectangle, target rows) write it. The
+// finished picture goes to *result; false, with nothing made, when there is no source, it cannot be
+// opened or no target can be made.
+template <typename Data, typename Filter>
+bool FilterRectangle(const Data& data, Filter filter, REALpicture* result) {
+  if (!data.SourcePicture) return false;
+  OpenSource source(data.SourcePicture);
+  if (!source.ok()) return false;
+  const int32_t width = source.get().width, height = source.get().height;
+  NewTarget target(width, height);
+  if (!target.ok()) return false;
+  filter(source.rows(), FilterRect(data.MinX, data.MinY, data.MaxX, data.MaxY, width, height), target.rows());
+  *result = target.finish();
+  return true;
+}

@@ -70,17 +70,17 @@ void SepiaClose(REALobject instance) {
 
 BooleanResult SepiaRun(REALobject instance) {
   SepiaData* data = DataOf(instance);
-  if (!data->SourcePicture) return 0;
-  OpenSource source(data->SourcePicture);
-  if (!source.ok()) return 0;
-  const int32_t width = source.get().width, height = source.get().height;
-  NewTarget target(width, height);
-  if (!target.ok()) return 0;
-  const PixelRect rect = FilterRect(data->MinX, data->MinY, data->MaxX, data->MaxY, width, height);
   const SepiaSettings settings = {SepiaWeight(data->FactorRed), SepiaWeight(data->FactorGreen),
                                   SepiaWeight(data->FactorBlue), data->SepiaRed, data->SepiaGreen,
                                   data->SepiaBlue};
-  SepiaRows(source.rows(), settings, rect, target.rows());
-  ReplacePictureField(data->DestinationPicture, target.finish());
-  return 1;
+  REALpicture result;
+  const bool made = FilterRectangle(
+      *data,
+      [&settings](const PixelRows& source, const PixelRect& rect, const PixelRows& target) {
+        SepiaRows(source, settings, rect, target);
+      },
+      &result);
+  // The earlier result stays when no new one is made.
+  if (made) ReplacePictureField(data->DestinationPicture, result);
+  return made;
 }
