@@ -41,8 +41,14 @@ NEAREST = {
 }
 
 # The goal each operation is held to: ("copy", factor) for a multiple of our copy, "peer" for being
-# ahead of the comparison figure, None for the reference rows.
+# ahead of the comparison figure, ("entry", job, peer name prefix) for being ahead of one named peer
+# of a job (where the best peer of the job works in fixed point and our operation, like the named
+# peer, in floating point), None for the reference rows.
+FLOAT_MATRIX = ("entry", "colour_matrix3x3", "opencv: cv2.transform")
 GOALS = {
+    "PictureMatrix3DYVK": FLOAT_MATRIX,
+    "TintPictureYVK": FLOAT_MATRIX,
+    "PictureConvolutionYVK": ("entry", "sepfilter9", "opencv: cv2.sepFilter2D"),
     "Rotate90YVK": ("copy", 2.0),
     "Rotate270YVK": ("copy", 2.0),
     "Rotate180YVK": ("copy", 1.5),
@@ -92,11 +98,24 @@ def ms(v):
     return "-" if v is None else ("%.2f" % v if abs(v) < 10 else "%.1f" % v)
 
 
-def goal_text(key, ours, peer, copy):
+def entry_figure(peers, job, prefix):
+    """(ms, short name) of the first peer of job whose name starts with prefix."""
+    for name, e in peers.get(job, {}).get("peers", {}).items():
+        if name.startswith(prefix) and e.get("ms_1thread"):
+            return e["ms_1thread"], name.split(": ", 1)[-1]
+    return None, prefix
+
+
+def goal_text(key, ours, peer, copy, peers):
     goal = GOALS.get(key, "peer")
     if goal is None or ours is None:
         return ""
-    if goal == "peer":
+    if goal[0] == "entry":
+        target, name = entry_figure(peers, goal[1], goal[2])
+        if target is None:
+            return ""
+        text = "ahead of %s (%s)" % (name, ms(target))
+    elif goal == "peer":
         if peer is None:
             return ""
         target, text = peer, "ahead of the peer" if len(NEAREST.get(key, [])) < 2 else "ahead of the sum"
@@ -130,7 +149,7 @@ def table(ours_path, peers_path):
             ours_text = "missing" if "missing" in r else "error: %s" % r.get("error", "?")
             host = ratio = per_copy = "-"
         out.append("| %s | %s | %s | %s | %s | %s | %s | %s |"
-                   % (label, ours_text, host, by, ms(peer), ratio, per_copy, goal_text(key, v, peer, copy)))
+                   % (label, ours_text, host, by, ms(peer), ratio, per_copy, goal_text(key, v, peer, copy, peers)))
     return "\n".join(out)
 
 
