@@ -41,6 +41,7 @@ if(NOT WIN32)
     set(PPIC_FUZZ_SOURCES
       ${CMAKE_SOURCE_DIR}/tests/fuzz/ppic_fuzz.cpp
       ${CMAKE_SOURCE_DIR}/picture/kernels/ppic.cpp
+      ${CMAKE_SOURCE_DIR}/picture/kernels/memoryblock.cpp
       ${CMAKE_SOURCE_DIR}/picture/kernels/support.cpp)
     add_custom_command(OUTPUT ${PPIC_FUZZ}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/fuzz
@@ -49,6 +50,7 @@ if(NOT WIN32)
               -I${CMAKE_SOURCE_DIR} ${PPIC_FUZZ_SOURCES} -o ${PPIC_FUZZ}
       DEPENDS ${PPIC_FUZZ_SOURCES}
               ${CMAKE_SOURCE_DIR}/picture/kernels/ppic.h
+              ${CMAKE_SOURCE_DIR}/picture/kernels/memoryblock.h
               ${CMAKE_SOURCE_DIR}/picture/kernels/support.h
               ${CMAKE_SOURCE_DIR}/picture/rows.h
       COMMENT "Building the PPIC reader fuzz target with clang++"

@@ -54,9 +54,7 @@ bool ARGBToPixels(ByteSpan block, int64_t offset, bool littleEndian, const Pixel
   return true;
 }
 
-bool PixelsToRGB(const PixelRows& in, MutableByteSpan block, int64_t offset) {
-  if (!Holds(block.data, block.size, offset, in, 3, 3)) return false;
-  uint8_t* p = block.data + offset;
+void PackRGB(const PixelRows& in, uint8_t* p) {
   for (int32_t y = 0; y < in.height; ++y) {
     const uint32_t* row = in.Row(y);
     for (int32_t x = 0; x < in.width; ++x, p += 3) {
@@ -66,6 +64,11 @@ bool PixelsToRGB(const PixelRows& in, MutableByteSpan block, int64_t offset) {
       p[2] = static_cast<uint8_t>(Blue(pixel));
     }
   }
+}
+
+bool PixelsToRGB(const PixelRows& in, MutableByteSpan block, int64_t offset) {
+  if (!Holds(block.data, block.size, offset, in, 3, 3)) return false;
+  PackRGB(in, block.data + offset);
   return true;
 }
 

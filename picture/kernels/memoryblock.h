@@ -36,6 +36,9 @@ bool RGBToPixels(ByteSpan block, int64_t offset, const PixelRows& out);
 bool ARGBToPixels(ByteSpan block, int64_t offset, bool littleEndian, const PixelRows& out);
 
 // Writers: only the bytes of the layout are written; the block's other bytes keep their values.
+// Writes the pixels as red, green, blue bytes from p on, rows from the top, no padding; the caller
+// has checked that width * height * 3 bytes fit.
+void PackRGB(const PixelRows& in, uint8_t* p);
 bool PixelsToRGB(const PixelRows& in, MutableByteSpan block, int64_t offset);
 // Alpha outside 0 ... 255 writes no alpha byte, so the block keeps the alpha it holds.
 bool PixelsToARGB(const PixelRows& in, MutableByteSpan block, int64_t offset, bool littleEndian,

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "memoryblock.h"
 #include "support.h"
 
 namespace {
@@ -67,16 +68,7 @@ bool WritePpic(const PixelRows& in, uint8_t* out, int64_t outSize) {
   p = Put32BE(p, 32);
   p = Put32BE(p, kPpicHeaderBytes);
   memset(p, 0, 16);
-  p += 16;
-  for (int32_t y = 0; y < in.height; ++y) {
-    const uint32_t* row = in.Row(y);
-    for (int32_t x = 0; x < in.width; ++x, p += 3) {
-      uint32_t pixel = row[x];
-      p[0] = static_cast<uint8_t>(Red(pixel));
-      p[1] = static_cast<uint8_t>(Green(pixel));
-      p[2] = static_cast<uint8_t>(Blue(pixel));
-    }
-  }
+  PackRGB(in, p + 16);
   return true;
 }
 
