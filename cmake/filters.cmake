@@ -10,6 +10,7 @@ set(FILTERS_KERNELS
   picture/kernels/blend_sse2.cpp
   picture/kernels/matrix3d_sse2.cpp
   picture/kernels/lut3d_sse2.cpp
+  picture/kernels/convolution_sse2.cpp
 )
 # Variants chosen at run time on processors with AVX2 (built with -mavx2).
 set(FILTERS_AVX2_KERNELS
@@ -17,6 +18,7 @@ set(FILTERS_AVX2_KERNELS
   picture/kernels/blend_avx2.cpp
   picture/kernels/matrix3d_avx2.cpp
   picture/kernels/lut3d_avx2.cpp
+  picture/kernels/convolution_avx2.cpp
 )
 set(FILTERS_NATIVE_TESTS
   tests/native/blend_test.cpp
@@ -24,6 +26,7 @@ set(FILTERS_NATIVE_TESTS
   tests/native/lut3d_test.cpp
   tests/native/convolution_test.cpp
   tests/native/sepia_test.cpp
+  tests/native/convolution_variants_test.cpp
 )
 set(FILTERS_GLUE
   picture/blend.cpp

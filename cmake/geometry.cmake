@@ -6,10 +6,12 @@ set(GEOMETRY_KERNELS
   picture/kernels/adjust.cpp
   picture/kernels/adjust_sse2.cpp
   picture/kernels/matrix.cpp
+  picture/kernels/matrix_sse2.cpp
 )
 set(GEOMETRY_AVX2_KERNELS
   picture/kernels/geometry_avx2.cpp
   picture/kernels/adjust_avx2.cpp
+  picture/kernels/matrix_avx2.cpp
 )
 set(GEOMETRY_NATIVE_TESTS
   tests/native/geometry_test.cpp
@@ -17,6 +19,7 @@ set(GEOMETRY_NATIVE_TESTS
   tests/native/adjust_test.cpp
   tests/native/adjust_variants_test.cpp
   tests/native/matrix_test.cpp
+  tests/native/matrix_variants_test.cpp
 )
 set(GEOMETRY_GLUE
   picture/geometry.cpp
@@ -30,4 +33,5 @@ set(GEOMETRY_WINE_TESTS
   tests/picture/matrix_test.cpp
   tests/native/geometry_variants_test.cpp
   tests/native/adjust_variants_test.cpp
+  tests/native/matrix_variants_test.cpp
 )

@@ -74,8 +74,7 @@ BooleanResult ConvolutionRun(REALobject instance, int32_t channels) {
   }
   const PixelRows rows = {reinterpret_cast<uint8_t*>(buffer), -width * 4, width, height};
   const uint32_t selected = static_cast<uint32_t>(channels);
-  ConvolveHorizontal(source.rows(), hor, taps, selected, rows);
-  ConvolveVertical(rows, ver, taps, selected, target.rows());
+  ConvolveRun(source.rows(), hor, ver, taps, selected, rows, target.rows());
   free(buffer);
   ReplacePictureField(data->DestinationPicture, target.finish());
   return 1;

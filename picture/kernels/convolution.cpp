@@ -1,5 +1,6 @@
 #include "convolution.h"
 
+#include "cpu.h"
 #include "support.h"
 
 namespace {
@@ -25,8 +26,8 @@ inline void StoreColour(uint32_t* pixel, const uint32_t bytes[3]) {
 }
 }  // namespace
 
-bool ConvolveHorizontal(const PixelRows& source, const double weights[kConvolutionTaps], int32_t taps,
-                        uint32_t channels, const PixelRows& buffer) {
+bool ConvolveHorizontal_C(const PixelRows& source, const double weights[kConvolutionTaps], int32_t taps,
+                          uint32_t channels, const PixelRows& buffer) {
   if (!Valid(source, buffer, taps)) return false;
   double w[kConvolutionTaps];
   for (int k = 0; k < kConvolutionTaps; ++k) w[k] = weights[k];
@@ -53,8 +54,8 @@ bool ConvolveHorizontal(const PixelRows& source, const double weights[kConvoluti
   return true;
 }
 
-bool ConvolveVertical(const PixelRows& buffer, const double weights[kConvolutionTaps], int32_t taps,
-                      uint32_t channels, const PixelRows& target) {
+bool ConvolveVertical_C(const PixelRows& buffer, const double weights[kConvolutionTaps], int32_t taps,
+                        uint32_t channels, const PixelRows& target) {
   if (!Valid(buffer, target, taps)) return false;
   double w[kConvolutionTaps];
   for (int k = 0; k < kConvolutionTaps; ++k) w[k] = weights[k];
@@ -79,4 +80,51 @@ bool ConvolveVertical(const PixelRows& buffer, const double weights[kConvolution
     }
   }
   return true;
+}
+
+bool ConvolveRun_C(const PixelRows& source, const double hor[kConvolutionTaps], const double ver[kConvolutionTaps],
+                   int32_t taps, uint32_t channels, const PixelRows& buffer, const PixelRows& target) {
+  if (!Valid(source, buffer, taps) || !Valid(source, target, taps)) return false;
+  ConvolveHorizontal_C(source, hor, taps, channels, buffer);
+  ConvolveVertical_C(buffer, ver, taps, channels, target);
+  return true;
+}
+
+// ---- Variant selection ----
+namespace {
+typedef bool (*PassKernel)(const PixelRows&, const double*, int32_t, uint32_t, const PixelRows&);
+typedef bool (*RunKernel)(const PixelRows&, const double*, const double*, int32_t, uint32_t, const PixelRows&,
+                          const PixelRows&);
+
+struct ConvolutionKernels {
+  PassKernel horizontal, vertical;
+  RunKernel run;
+};
+
+ConvolutionKernels Choose() {
+  const CpuFeatures& f = KernelFeatures();
+  if (f.avx2) return ConvolutionKernels{ConvolveHorizontal_AVX2, ConvolveVertical_AVX2, ConvolveRun_AVX2};
+  if (f.sse2) return ConvolutionKernels{ConvolveHorizontal_SSE2, ConvolveVertical_SSE2, ConvolveRun_SSE2};
+  return ConvolutionKernels{ConvolveHorizontal_C, ConvolveVertical_C, ConvolveRun_C};
+}
+
+const ConvolutionKernels& Chosen() {
+  static const ConvolutionKernels kernels = Choose();
+  return kernels;
+}
+}  // namespace
+
+bool ConvolveHorizontal(const PixelRows& source, const double weights[kConvolutionTaps], int32_t taps,
+                        uint32_t channels, const PixelRows& buffer) {
+  return Chosen().horizontal(source, weights, taps, channels, buffer);
+}
+
+bool ConvolveVertical(const PixelRows& buffer, const double weights[kConvolutionTaps], int32_t taps,
+                      uint32_t channels, const PixelRows& target) {
+  return Chosen().vertical(buffer, weights, taps, channels, target);
+}
+
+bool ConvolveRun(const PixelRows& source, const double hor[kConvolutionTaps], const double ver[kConvolutionTaps],
+                 int32_t taps, uint32_t channels, const PixelRows& buffer, const PixelRows& target) {
+  return Chosen().run(source, hor, ver, taps, channels, buffer, target);
 }

@@ -1,5 +1,6 @@
 #include "matrix.h"
 
+#include "cpu.h"
 #include "support.h"
 
 MatrixArea MatrixFilterArea(const MatrixSettings& settings, int32_t width, int32_t height) {
@@ -19,8 +20,8 @@ struct Tap {
 };
 }  // namespace
 
-void MatrixFilter(const PixelRows& source, const PixelRows& target, const MatrixSettings& settings,
-                  unsigned channels) {
+void MatrixFilter_C(const PixelRows& source, const PixelRows& target, const MatrixSettings& settings,
+                    unsigned channels) {
   const MatrixArea area = MatrixFilterArea(settings, target.width, target.height);
   // The non-empty cells, in the matrix's order.
   Tap taps[25];
@@ -55,4 +56,22 @@ void MatrixFilter(const PixelRows& source, const PixelRows& target, const Matrix
       out[x] = word;
     }
   }
+}
+
+// ---- Variant selection ----
+namespace {
+typedef void (*MatrixKernel)(const PixelRows&, const PixelRows&, const MatrixSettings&, unsigned);
+
+MatrixKernel Choose() {
+  const CpuFeatures& f = KernelFeatures();
+  if (f.avx2) return MatrixFilter_AVX2;
+  if (f.sse2) return MatrixFilter_SSE2;
+  return MatrixFilter_C;
+}
+}  // namespace
+
+void MatrixFilter(const PixelRows& source, const PixelRows& target, const MatrixSettings& settings,
+                  unsigned channels) {
+  static const MatrixKernel kernel = Choose();
+  kernel(source, target, settings, channels);
 }

@@ -25,6 +25,15 @@ struct MatrixArea {
 MatrixArea MatrixFilterArea(const MatrixSettings& settings, int32_t width, int32_t height);
 
 // Writes the computed area of target (the source's size) with the selected channels filtered and the
-// others 0, fourth byte 0; no other target pixel is touched.
+// others 0, fourth byte 0; no other target pixel is touched. Runs the fastest variant this processor
+// has (cpu.h); the variants give the same bits.
 void MatrixFilter(const PixelRows& source, const PixelRows& target, const MatrixSettings& settings,
                   unsigned channels);
+
+// The plain reference and its fast variants (which hand matrices beyond 32-bit sums to the plain one).
+void MatrixFilter_C(const PixelRows& source, const PixelRows& target, const MatrixSettings& settings,
+                    unsigned channels);
+void MatrixFilter_SSE2(const PixelRows& source, const PixelRows& target, const MatrixSettings& settings,
+                       unsigned channels);
+void MatrixFilter_AVX2(const PixelRows& source, const PixelRows& target, const MatrixSettings& settings,
+                       unsigned channels);

@@ -1,0 +1,632 @@
+// Steps shared by the SSE2 and AVX2 convolution kernels, written once over a small set of vector
+// operations V (the instruction set's registers and conversions). Internal linkage only: the file is
+// compiled once for SSE2 and once for AVX2, and the two copies must never merge.
+//
+// Rounding, double sums: each pixel's sum is the plain kernel's, term by term in tap order, with the
+// pixels of a register side by side. The sum starts from the first product instead of 0.0 + that
+// product: the two differ only when the product is -0.0, and a sum that starts from -0.0 instead of
+// +0.0 equals the plain one as soon as a term other than -0.0 is added, or else is a zero of the other
+// sign, which gives the same byte 0. The byte is max(s, 0.0) with s first, which gives 0.0 for NaN,
+// then min(., 255.0), truncated: the plain kernel's byte for every double.
+//
+// Rounding, integer sums: when every weight of a pass is m_k / 2^S with integers -32768 <= m_k <= 32767 and
+// 0 <= S <= 30, each product of a byte and a weight is a multiple of 2^-S below 2^23 * 2^-S in size and
+// each partial sum one below 2^28 * 2^-S, so every one of them is an exact double and the plain double
+// sum is exactly I * 2^-S with the integer I = sum of byte * m_k. Its byte is 0 for I < 0 and else
+// min(I >> S, 255), which is what the integer variants compute (16-bit multiply-adds into 32 bits, an
+// arithmetic shift, saturating packs). When moreover every m_k lies in 0 .. 127 (a signed byte), the
+// two of each multiply-add pair add up to at most 128 and all of them to at most 257, each pair's
+// products of bytes fit 15 bits and I fits 16 bits unsigned, so unsigned by signed 8-bit multiply-adds
+// into 16 bits and 16-bit additions (exact modulo 2^16) give I too: the AVX2 variant's narrow sums, with
+// twice as many pixels per register.
+#pragma once
+#include <emmintrin.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+#include <xmmintrin.h>
+
+#include "convolution.h"
+
+namespace {
+
+inline bool PassArgumentsValid(const PixelRows& a, const PixelRows& b, int32_t taps) {
+  return taps >= kConvolutionMinTaps && taps <= kConvolutionTaps && a.width == b.width && a.height == b.height;
+}
+
+// The colour bytes of a pixel word that pass through unfiltered.
+inline uint32_t KeptBytes(uint32_t channels) {
+  uint32_t kept = 0x00FFFFFFu;
+  if (channels & kConvolveBlue) kept &= ~0x0000FFu;
+  if (channels & kConvolveGreen) kept &= ~0x00FF00u;
+  if (channels & kConvolveRed) kept &= ~0xFF0000u;
+  return kept;
+}
+
+// Channel c in memory order (0 blue, 1 green, 2 red) is filtered.
+inline bool ChannelFiltered(uint32_t channels, int c) {
+  static const uint32_t kBits[3] = {kConvolveBlue, kConvolveGreen, kConvolveRed};
+  return (channels & kBits[c]) != 0;
+}
+
+inline int32_t RoundUp(int32_t n, int32_t step) { return (n + step - 1) / step * step; }
+inline int32_t Smaller(int32_t a, int32_t b) { return a < b ? a : b; }
+
+// The first address at or after p aligned to 32 bytes; arrays on the stack are declared 32 bytes longer.
+template <typename T>
+inline T* Aligned32(T* p) {
+  return reinterpret_cast<T*>((reinterpret_cast<uintptr_t>(p) + 31) & ~static_cast<uintptr_t>(31));
+}
+
+// Asks for the cache lines of count pixels: the rows of a strip lie far apart in memory, which the
+// processor does not fetch ahead by itself.
+inline void PrefetchPixels(const uint32_t* p, int32_t count) {
+  const char* bytes = reinterpret_cast<const char*>(p);
+  for (int32_t i = 0; i < count * 4; i += 64) _mm_prefetch(bytes + i, _MM_HINT_T0);
+  _mm_prefetch(bytes + count * 4 - 1, _MM_HINT_T0);
+}
+
+// Rows of the intermediate buffer as the vertical pass reads them: picture row r lies in row r % count
+// of rows. count is the height when the whole buffer is there, less for the window of a banded run;
+// rows.height is the picture's height either way.
+struct RowWindow {
+  PixelRows rows;
+  int32_t count;
+  uint32_t* Row(int32_t r) const { return rows.Row(r % count); }
+};
+
+// A pass's weights in the forms the variants use.
+struct PassWeights {
+  int32_t taps, half;
+  bool exact;     // the weights are the integers below over 2^shift (see the top of this file)
+  int32_t shift;
+  // The integer weights as (first, second) 16-bit pairs, one per multiply-add: taps 2p and 2p + 1 read
+  // from pair offset 2p; an odd last tap reads pair offset taps - 2 with the weights (0, last).
+  int32_t pairs;
+  int32_t pairWord[kConvolutionTaps / 2 + 1];
+  int32_t pairOffset[kConvolutionTaps / 2 + 1];
+  bool narrow;  // the pairs also fit the narrow sums, as bytes (first, second, first, second)
+  int32_t pairBytes[kConvolutionTaps / 2 + 1];
+  double weight[kConvolutionTaps];
+};
+
+inline void PreparePass(const double* weights, int32_t taps, PassWeights* p) {
+  p->taps = taps;
+  p->half = taps / 2;
+  for (int32_t k = 0; k < taps; ++k) p->weight[k] = weights[k];
+  int32_t m[kConvolutionTaps];
+  p->exact = false;
+  for (int32_t s = 0; s <= 30 && !p->exact; ++s) {
+    const double scale = static_cast<double>(1u << s);  // products with it are exact
+    bool fits = true;
+    for (int32_t k = 0; k < taps && fits; ++k) {
+      const double v = weights[k] * scale;
+      fits = v >= -32768.0 && v <= 32767.0 && v == static_cast<double>(static_cast<int32_t>(v));
+      if (fits) m[k] = static_cast<int32_t>(v);
+    }
+    if (fits) {
+      p->exact = true;
+      p->shift = s;
+    }
+  }
+  if (!p->exact) return;
+  p->pairs = 0;
+  for (int32_t k = 0; k + 1 < taps; k += 2, ++p->pairs) {
+    p->pairWord[p->pairs] = static_cast<int32_t>((static_cast<uint32_t>(m[k + 1]) << 16) | (m[k] & 0xFFFF));
+    p->pairOffset[p->pairs] = k;
+  }
+  if (taps % 2) {
+    p->pairWord[p->pairs] = static_cast<int32_t>(static_cast<uint32_t>(m[taps - 1]) << 16);
+    p->pairOffset[p->pairs] = taps - 2;
+    ++p->pairs;
+  }
+  int32_t total = 0;
+  p->narrow = true;
+  for (int32_t i = 0; i < p->pairs; ++i) {
+    const int32_t first = static_cast<int16_t>(p->pairWord[i] & 0xFFFF), second = p->pairWord[i] >> 16;
+    p->narrow = p->narrow && first >= 0 && second >= 0 && first <= 127 && second <= 127 && first + second <= 128;
+    total += first + second;
+    const uint32_t bytes = (static_cast<uint32_t>(first) & 0xFF) | (static_cast<uint32_t>(second) & 0xFF) << 8;
+    p->pairBytes[i] = static_cast<int32_t>(bytes * 0x10001u);
+  }
+  p->narrow = p->narrow && total <= 257;
+}
+
+// ---- double sums ----
+
+// The channel bytes of count pixels as doubles, one array per channel, zeros from count up to padded.
+template <class V>
+inline void WidenPixels(const uint32_t* pixels, int32_t count, int32_t padded, double* blue, double* green,
+                        double* red) {
+  const __m128i byte = _mm_set1_epi32(0xFF);
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
+    V::Widen4(_mm_and_si128(p, byte), blue + i);
+    V::Widen4(_mm_and_si128(_mm_srli_epi32(p, 8), byte), green + i);
+    V::Widen4(_mm_and_si128(_mm_srli_epi32(p, 16), byte), red + i);
+  }
+  for (; i < count; ++i) {
+    blue[i] = pixels[i] & 0xFF;
+    green[i] = (pixels[i] >> 8) & 0xFF;
+    red[i] = (pixels[i] >> 16) & 0xFF;
+  }
+  for (; i < padded; ++i) blue[i] = green[i] = red[i] = 0.0;
+}
+
+// Registers summed side by side: six sums, the weight and one product fill the eight vector registers
+// of 32-bit code, and six chains of additions keep both adders busy.
+enum { kBlockRegisters = 6 };
+
+// out[i] = the byte of the sum over k < taps of rows[k][i] * weight k, for i below count rounded up to
+// whole blocks of kBlockRegisters registers. spread holds each weight V::kLanes times. The bytes are
+// taken after the loop, where the registers of the weight and the product are free for the limits.
+template <class V>
+inline void SumTaps(const double* const* rows, const double* spread, int32_t taps, int32_t count, int32_t* out) {
+  typedef typename V::D D;
+  const int32_t L = V::kLanes;
+  for (int32_t i = 0; i < count; i += kBlockRegisters * L) {
+    D w = V::Load(spread);
+    const double* p = rows[0] + i;
+    D a0 = V::Mul(V::Load(p), w), a1 = V::Mul(V::Load(p + L), w), a2 = V::Mul(V::Load(p + 2 * L), w);
+    D a3 = V::Mul(V::Load(p + 3 * L), w), a4 = V::Mul(V::Load(p + 4 * L), w), a5 = V::Mul(V::Load(p + 5 * L), w);
+    for (int32_t k = 1; k < taps; ++k) {
+      w = V::Load(spread + k * L);
+      p = rows[k] + i;
+      a0 = V::Add(a0, V::Mul(V::Load(p), w));
+      a1 = V::Add(a1, V::Mul(V::Load(p + L), w));
+      a2 = V::Add(a2, V::Mul(V::Load(p + 2 * L), w));
+      a3 = V::Add(a3, V::Mul(V::Load(p + 3 * L), w));
+      a4 = V::Add(a4, V::Mul(V::Load(p + 4 * L), w));
+      a5 = V::Add(a5, V::Mul(V::Load(p + 5 * L), w));
+    }
+    V::StoreBytes(out + i, a0);
+    V::StoreBytes(out + i + L, a1);
+    V::StoreBytes(out + i + 2 * L, a2);
+    V::StoreBytes(out + i + 3 * L, a3);
+    V::StoreBytes(out + i + 4 * L, a4);
+    V::StoreBytes(out + i + 5 * L, a5);
+  }
+}
+
+// Writes count pixel words: the filtered bytes from the per-channel arrays (zero for the channels not
+// filtered), the kept colour bytes from centre and the fourth byte that out already holds.
+inline void MergeChannels(const int32_t* blue, const int32_t* green, const int32_t* red, uint32_t kept,
+                          const uint32_t* centre, uint32_t* out, int32_t count) {
+  const __m128i keptBytes = _mm_set1_epi32(static_cast<int32_t>(kept));
+  const __m128i fourth = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(blue + i));
+    v = _mm_or_si128(v, _mm_slli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(green + i)), 8));
+    v = _mm_or_si128(v, _mm_slli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(red + i)), 16));
+    v = _mm_or_si128(v, _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(centre + i)), keptBytes));
+    v = _mm_or_si128(v, _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i)), fourth));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+  }
+  for (; i < count; ++i)
+    out[i] = static_cast<uint32_t>(blue[i] | green[i] << 8 | red[i] << 16) | (centre[i] & kept) |
+             (out[i] & 0xFF000000u);
+}
+
+// Writes count pixel words: the filtered bytes of the words in sums, the kept colour bytes from centre
+// and the fourth byte that out already holds.
+inline void MergeWords(const uint32_t* sums, uint32_t kept, const uint32_t* centre, uint32_t* out, int32_t count) {
+  const __m128i filtered = _mm_set1_epi32(static_cast<int32_t>(0x00FFFFFFu & ~kept));
+  const __m128i keptBytes = _mm_set1_epi32(static_cast<int32_t>(kept));
+  const __m128i fourth = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i)), filtered);
+    v = _mm_or_si128(v, _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(centre + i)), keptBytes));
+    v = _mm_or_si128(v, _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i)), fourth));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+  }
+  for (; i < count; ++i)
+    out[i] = (sums[i] & 0x00FFFFFFu & ~kept) | (centre[i] & kept) | (out[i] & 0xFF000000u);
+}
+
+// Each weight repeated once per lane, so that a tap's weights load as one register.
+template <class V>
+inline void SpreadWeights(const PassWeights& w, double* spread) {
+  for (int32_t k = 0; k < w.taps; ++k)
+    for (int32_t l = 0; l < V::kLanes; ++l) spread[k * V::kLanes + l] = w.weight[k];
+}
+
+// ---- integer sums ----
+
+// pairs[i] = the bytes of pixels a[i] and b[i] interleaved as 16-bit words (blue of a, blue of b, green
+// of a, ... fourth of b), for i below count, and zeros up to padded (a multiple of 4).
+template <class V>
+inline void PairPixels(const uint32_t* a, const uint32_t* b, int32_t count, int32_t padded, int16_t* pairs) {
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    V::Widen16(_mm_unpacklo_epi8(pa, pb), pairs + 8 * i);
+    V::Widen16(_mm_unpackhi_epi8(pa, pb), pairs + 8 * i + 16);
+  }
+  for (; i < padded; ++i)
+    for (int c = 0; c < 4; ++c) {
+      pairs[8 * i + 2 * c] = static_cast<int16_t>(i < count ? (a[i] >> (8 * c)) & 0xFF : 0);
+      pairs[8 * i + 2 * c + 1] = static_cast<int16_t>(i < count ? (b[i] >> (8 * c)) & 0xFF : 0);
+    }
+}
+
+// Pixels per block of four integer registers, narrow or not, whichever is longer.
+template <class V>
+inline int32_t IntegerBlock() {
+  return 4 * (V::kNarrowPixels > V::kPixels ? V::kNarrowPixels : V::kPixels);
+}
+
+// Writes pixels i < count of out: the filtered bytes from the sum over the pairs of pass w of pair
+// (rows[p] + i) times the pair's weights, the kept colour bytes from centre and the fourth byte that out
+// already holds. Whole blocks go straight to out, the last part of one through a small array.
+template <class V>
+inline void SumPairs(const int16_t* const* rows, const PassWeights& w, int32_t count, uint32_t kept,
+                     const uint32_t* centre, uint32_t* out) {
+  typedef typename V::I I;
+  const int32_t P = V::kPixels * 8;  // words per register
+  const int32_t block = 4 * V::kPixels;
+  for (int32_t i = 0; i < count; i += block) {
+    I m = V::Spread(w.pairWord[0]);
+    const int16_t* p = rows[0] + 8 * i;
+    I a0 = V::Madd(V::LoadI(p), m), a1 = V::Madd(V::LoadI(p + P), m);
+    I a2 = V::Madd(V::LoadI(p + 2 * P), m), a3 = V::Madd(V::LoadI(p + 3 * P), m);
+    for (int32_t k = 1; k < w.pairs; ++k) {
+      m = V::Spread(w.pairWord[k]);
+      p = rows[k] + 8 * i;
+      a0 = V::AddI(a0, V::Madd(V::LoadI(p), m));
+      a1 = V::AddI(a1, V::Madd(V::LoadI(p + P), m));
+      a2 = V::AddI(a2, V::Madd(V::LoadI(p + 2 * P), m));
+      a3 = V::AddI(a3, V::Madd(V::LoadI(p + 3 * P), m));
+    }
+    const I sums = V::PackBytes(a0, a1, a2, a3, w.shift);
+    if (i + block <= count) {
+      V::Merge(sums, kept, centre + i, out + i);
+    } else {
+      uint32_t last[4 * V::kPixels];
+      V::StoreW(last, sums);
+      MergeWords(last, kept, centre + i, out + i, count - i);
+    }
+  }
+}
+
+// pairs[8i ..] = the bytes of pixels a[i] and b[i] interleaved (blue of a, blue of b, ... fourth of b)
+// for i below count, and zeros up to padded (a multiple of 4).
+inline void PairBytes(const uint32_t* a, const uint32_t* b, int32_t count, int32_t padded, uint8_t* pairs) {
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs + 8 * i), _mm_unpacklo_epi8(pa, pb));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs + 8 * i + 16), _mm_unpackhi_epi8(pa, pb));
+  }
+  for (; i < padded; ++i)
+    for (int c = 0; c < 4; ++c) {
+      pairs[8 * i + 2 * c] = static_cast<uint8_t>(i < count ? a[i] >> (8 * c) : 0);
+      pairs[8 * i + 2 * c + 1] = static_cast<uint8_t>(i < count ? b[i] >> (8 * c) : 0);
+    }
+}
+
+// Merges the words of sums into out as Merge does, the first count of them when fewer than a register.
+template <class V>
+inline void MergeSome(typename V::I sums, uint32_t kept, const uint32_t* centre, uint32_t* out, int32_t count) {
+  if (count >= 4 * V::kPixels) {
+    V::Merge(sums, kept, centre, out);
+  } else if (count > 0) {
+    uint32_t last[4 * V::kPixels];
+    V::StoreW(last, sums);
+    MergeWords(last, kept, centre, out, count);
+  }
+}
+
+// SumPairs with the narrow sums: pairs of bytes from PairBytes, blocks of four registers of
+// V::kNarrowPixels pixels.
+template <class V>
+inline void SumNarrow(const uint8_t* const* rows, const PassWeights& w, int32_t count, uint32_t kept,
+                      const uint32_t* centre, uint32_t* out) {
+  typedef typename V::I I;
+  const int32_t B = 8 * V::kNarrowPixels;  // bytes per register
+  const int32_t half = 2 * V::kNarrowPixels;
+  for (int32_t i = 0; i < count; i += 2 * half) {
+    I m = V::Spread(w.pairBytes[0]);
+    const uint8_t* p = rows[0] + 8 * i;
+    I a0 = V::MaddBytes(V::LoadB(p), m), a1 = V::MaddBytes(V::LoadB(p + B), m);
+    I a2 = V::MaddBytes(V::LoadB(p + 2 * B), m), a3 = V::MaddBytes(V::LoadB(p + 3 * B), m);
+    for (int32_t k = 1; k < w.pairs; ++k) {
+      m = V::Spread(w.pairBytes[k]);
+      p = rows[k] + 8 * i;
+      a0 = V::Add16(a0, V::MaddBytes(V::LoadB(p), m));
+      a1 = V::Add16(a1, V::MaddBytes(V::LoadB(p + B), m));
+      a2 = V::Add16(a2, V::MaddBytes(V::LoadB(p + 2 * B), m));
+      a3 = V::Add16(a3, V::MaddBytes(V::LoadB(p + 3 * B), m));
+    }
+    MergeSome<V>(V::PackNarrow(a0, a1, w.shift), kept, centre + i, out + i, count - i);
+    MergeSome<V>(V::PackNarrow(a2, a3, w.shift), kept, centre + i + half, out + i + half, count - i - half);
+  }
+}
+
+// The two kinds of integer pairs by element type, for the code that handles both.
+template <bool kNarrow>
+struct IntegerPairs {
+  typedef int16_t T;
+  template <class V>
+  static void Pair(const uint32_t* a, const uint32_t* b, int32_t count, int32_t padded, T* pairs) {
+    PairPixels<V>(a, b, count, padded, pairs);
+  }
+  template <class V>
+  static void Sum(const T* const* rows, const PassWeights& w, int32_t count, uint32_t kept, const uint32_t* centre,
+                  uint32_t* out) {
+    SumPairs<V>(rows, w, count, kept, centre, out);
+  }
+};
+
+template <>
+struct IntegerPairs<true> {
+  typedef uint8_t T;
+  template <class V>
+  static void Pair(const uint32_t* a, const uint32_t* b, int32_t count, int32_t padded, T* pairs) {
+    PairBytes(a, b, count, padded, pairs);
+  }
+  template <class V>
+  static void Sum(const T* const* rows, const PassWeights& w, int32_t count, uint32_t kept, const uint32_t* centre,
+                  uint32_t* out) {
+    SumNarrow<V>(rows, w, count, kept, centre, out);
+  }
+};
+
+// ---- the horizontal pass, one row at a time ----
+
+// Output columns per chunk of a row; a multiple of the blocks of every variant.
+enum { kRowChunk = 240 };
+
+template <class V>
+struct HorizontalState {
+  const PassWeights* w;
+  uint32_t channels, kept;
+  double spreadStore[kConvolutionTaps * 4 + 4];
+  double* spread;
+};
+
+template <class V>
+void HorizontalDoubleRow(const HorizontalState<V>& st, const uint32_t* s, uint32_t* b, int32_t width) {
+  const PassWeights& w = *st.w;
+  const int32_t block = kBlockRegisters * V::kLanes;
+  const int32_t h = w.half, last = width - 2 * h, taps = w.taps;
+  // One chunk's source columns as doubles per channel, and its bytes per channel (zero for the
+  // channels not filtered).
+  enum { kPlane = kRowChunk + kConvolutionTaps + 4 };
+  double planeStore[3 * kPlane + 4];
+  double* planes = Aligned32(planeStore);
+  int32_t bytes[3][kRowChunk];
+  for (int c = 0; c < 3; ++c)
+    if (!ChannelFiltered(st.channels, c)) memset(bytes[c], 0, sizeof bytes[c]);
+  for (int32_t x0 = h; x0 <= last; x0 += kRowChunk) {
+    const int32_t count = Smaller(last + 1 - x0, kRowChunk);
+    WidenPixels<V>(s + x0 - h, count + taps - 1, RoundUp(count, block) + taps - 1, planes, planes + kPlane,
+                   planes + 2 * kPlane);
+    for (int c = 0; c < 3; ++c) {
+      if (!ChannelFiltered(st.channels, c)) continue;
+      const double* rows[kConvolutionTaps];
+      for (int32_t k = 0; k < taps; ++k) rows[k] = planes + c * kPlane + k;
+      SumTaps<V>(rows, st.spread, taps, count, bytes[c]);
+    }
+    MergeChannels(bytes[0], bytes[1], bytes[2], st.kept, s + x0, b + x0, count);
+  }
+}
+
+template <class V>
+void HorizontalIntegerRow(const HorizontalState<V>& st, const uint32_t* s, uint32_t* b, int32_t width) {
+  const PassWeights& w = *st.w;
+  const int32_t h = w.half, last = width - 2 * h, taps = w.taps;
+  // One chunk's source pixels, padded with zeros, and pairs of neighbours: pair i holds pixels i and
+  // i + 1 of the chunk, so output i sums the pairs at i + its pair offsets.
+  enum { kLine = kRowChunk + kConvolutionTaps + 8 };
+  uint32_t line[kLine];
+  int16_t pairStore[8 * kLine + 16];
+  int16_t* pairs = Aligned32(pairStore);
+  const int16_t* rows[kConvolutionTaps / 2 + 1];
+  for (int32_t p = 0; p < w.pairs; ++p) rows[p] = pairs + 8 * w.pairOffset[p];
+  for (int32_t x0 = h; x0 <= last; x0 += kRowChunk) {
+    const int32_t count = Smaller(last + 1 - x0, kRowChunk);
+    const int32_t inputs = count + taps - 1;
+    const int32_t padded = RoundUp(RoundUp(count, IntegerBlock<V>()) + taps, 4);
+    memcpy(line, s + x0 - h, 4 * inputs);
+    memset(line + inputs, 0, 4 * (padded + 1 - inputs));
+    if constexpr (V::kNarrowPixels > 0) {
+      if (w.narrow) {
+        uint8_t* bytes = reinterpret_cast<uint8_t*>(pairs);
+        const uint8_t* byteRows[kConvolutionTaps / 2 + 1];
+        for (int32_t p = 0; p < w.pairs; ++p) byteRows[p] = bytes + 8 * w.pairOffset[p];
+        PairBytes(line, line + 1, padded, padded, bytes);
+        SumNarrow<V>(byteRows, w, count, st.kept, s + x0, b + x0);
+        continue;
+      }
+    }
+    PairPixels<V>(line, line + 1, padded, padded, pairs);
+    SumPairs<V>(rows, w, count, st.kept, s + x0, b + x0);
+  }
+}
+
+template <class V>
+void PrepareHorizontal(const PassWeights& w, uint32_t channels, HorizontalState<V>* st) {
+  st->w = &w;
+  st->channels = channels;
+  st->kept = KeptBytes(channels);
+  st->spread = Aligned32(st->spreadStore);
+  SpreadWeights<V>(w, st->spread);
+}
+
+template <class V>
+void HorizontalRow(const HorizontalState<V>& st, const uint32_t* s, uint32_t* b, int32_t width) {
+  if (st.w->exact)
+    HorizontalIntegerRow<V>(st, s, b, width);
+  else
+    HorizontalDoubleRow<V>(st, s, b, width);
+}
+
+// ---- the vertical pass over rows y0 .. y1 ----
+
+// The vertical pass works down strips of columns, keeping what it needs of the last rows of a strip in
+// a ring of about 24 KiB, so each buffer byte is converted once per strip and the rows a sum reads stay
+// cached.
+enum { kRingBytes = 24576, kMaxStrip = 480, kPrefetchRows = 6 };
+
+template <class V>
+void VerticalDouble(const RowWindow& buffer, const PassWeights& w, uint32_t channels, const PixelRows& target,
+                    int32_t y0, int32_t y1) {
+  const int32_t block = kBlockRegisters * V::kLanes;
+  const int32_t h = w.half, taps = w.taps;
+  double spreadStore[kConvolutionTaps * V::kLanes + 4];
+  double* spread = Aligned32(spreadStore);
+  SpreadWeights<V>(w, spread);
+  const int32_t strip = Smaller(kRingBytes / 8 / (3 * taps) / block * block, kRowChunk);
+  double ringStore[kRingBytes / 8 + 4];
+  double* ring = Aligned32(ringStore);
+  int32_t bytes[3][kRowChunk];
+  const uint32_t kept = KeptBytes(channels);
+  for (int c = 0; c < 3; ++c)
+    if (!ChannelFiltered(channels, c)) memset(bytes[c], 0, sizeof bytes[c]);
+  const int32_t slotSize = 3 * strip;
+  const int32_t rows = buffer.rows.height;
+  const bool far = buffer.count == rows;  // the whole buffer, not a window that stays in the caches
+  for (int32_t x0 = 0; x0 < buffer.rows.width; x0 += strip) {
+    const int32_t count = Smaller(buffer.rows.width - x0, strip);
+    const int32_t padded = RoundUp(count, block);
+    // Row y0 - h + j lies in slot j % taps.
+    for (int32_t j = 0; j < taps - 1; ++j) {
+      double* slot = ring + j * slotSize;
+      WidenPixels<V>(buffer.Row(y0 - h + j) + x0, count, padded, slot, slot + strip, slot + 2 * strip);
+    }
+    int32_t first = 0;  // the slot of row y - h
+    for (int32_t y = y0; y <= y1; ++y) {
+      const int32_t newest = y - h + taps - 1;
+      if (far && newest + kPrefetchRows < rows) PrefetchPixels(buffer.Row(newest + kPrefetchRows) + x0, count);
+      if (y + kPrefetchRows <= y1) PrefetchPixels(target.Row(y + kPrefetchRows) + x0, count);
+      double* slot = ring + (first == 0 ? taps - 1 : first - 1) * slotSize;
+      WidenPixels<V>(buffer.Row(newest) + x0, count, padded, slot, slot + strip, slot + 2 * strip);
+      for (int c = 0; c < 3; ++c) {
+        if (!ChannelFiltered(channels, c)) continue;
+        const double* taprows[kConvolutionTaps];
+        for (int32_t k = 0, s = first; k < taps; ++k, s = s + 1 < taps ? s + 1 : 0)
+          taprows[k] = ring + s * slotSize + c * strip;
+        SumTaps<V>(taprows, spread, taps, count, bytes[c]);
+      }
+      MergeChannels(bytes[0], bytes[1], bytes[2], kept, buffer.Row(y) + x0, target.Row(y) + x0, count);
+      first = first + 1 < taps ? first + 1 : 0;
+    }
+  }
+}
+
+// The integer sums of the vertical pass, with pairs of 16-bit words or, when narrow, of bytes.
+template <class V, bool kNarrow>
+void VerticalInteger(const RowWindow& buffer, const PassWeights& w, uint32_t channels, const PixelRows& target,
+                     int32_t y0, int32_t y1) {
+  typedef typename IntegerPairs<kNarrow>::T T;
+  const int32_t block = IntegerBlock<V>();
+  const int32_t h = w.half, taps = w.taps;
+  // Slot j of the ring holds the pairs of rows r and r + 1 for r = y - h + j (modulo the slots): the
+  // pairs the sums of row y read start at rows y - h .. y - h + taps - 2.
+  const int32_t slots = taps - 1;
+  const int32_t strip = Smaller(kRingBytes / (8 * sizeof(T)) / slots / block * block, kMaxStrip);
+  int16_t ringStore[kRingBytes / 2 + 16];
+  T* ring = reinterpret_cast<T*>(Aligned32(ringStore));
+  const uint32_t kept = KeptBytes(channels);
+  const int32_t slotSize = 8 * strip;
+  const int32_t rows = buffer.rows.height;
+  const bool far = buffer.count == rows;  // the whole buffer, not a window that stays in the caches
+  for (int32_t x0 = 0; x0 < buffer.rows.width; x0 += strip) {
+    const int32_t count = Smaller(buffer.rows.width - x0, strip);
+    const int32_t padded = RoundUp(count, block);
+    for (int32_t j = 0; j < slots - 1; ++j)
+      IntegerPairs<kNarrow>::template Pair<V>(buffer.Row(y0 - h + j) + x0, buffer.Row(y0 - h + j + 1) + x0, count,
+                                              padded, ring + j * slotSize);
+    int32_t first = 0;  // the slot of the pairs starting at row y - h
+    for (int32_t y = y0; y <= y1; ++y) {
+      const int32_t newest = y - h + taps - 1;
+      if (far && newest + kPrefetchRows < rows) PrefetchPixels(buffer.Row(newest + kPrefetchRows) + x0, count);
+      if (y + kPrefetchRows <= y1) PrefetchPixels(target.Row(y + kPrefetchRows) + x0, count);
+      const int32_t last = first == 0 ? slots - 1 : first - 1;
+      IntegerPairs<kNarrow>::template Pair<V>(buffer.Row(newest - 1) + x0, buffer.Row(newest) + x0, count, padded,
+                                              ring + last * slotSize);
+      const T* pairRows[kConvolutionTaps / 2 + 1];
+      for (int32_t p = 0; p < w.pairs; ++p) {
+        const int32_t s = first + w.pairOffset[p];
+        pairRows[p] = ring + (s < slots ? s : s - slots) * slotSize;
+      }
+      IntegerPairs<kNarrow>::template Sum<V>(pairRows, w, count, kept, buffer.Row(y) + x0, target.Row(y) + x0);
+      first = first + 1 < slots ? first + 1 : 0;
+    }
+  }
+}
+
+template <class V>
+void VerticalRows(const RowWindow& buffer, const PassWeights& w, uint32_t channels, const PixelRows& target,
+                  int32_t y0, int32_t y1) {
+  if (y1 < y0) return;
+  if constexpr (V::kNarrowPixels > 0) {
+    if (w.exact && w.narrow) return VerticalInteger<V, true>(buffer, w, channels, target, y0, y1);
+  }
+  if (w.exact)
+    VerticalInteger<V, false>(buffer, w, channels, target, y0, y1);
+  else
+    VerticalDouble<V>(buffer, w, channels, target, y0, y1);
+}
+
+// ---- entry points ----
+
+template <class V>
+bool Horizontal(const PixelRows& source, const double* weights, int32_t taps, uint32_t channels,
+                const PixelRows& buffer) {
+  if (!PassArgumentsValid(source, buffer, taps)) return false;
+  PassWeights w;
+  PreparePass(weights, taps, &w);
+  HorizontalState<V> st;
+  PrepareHorizontal<V>(w, channels, &st);
+  for (int32_t y = 0; y < source.height; ++y) HorizontalRow<V>(st, source.Row(y), buffer.Row(y), source.width);
+  return true;
+}
+
+template <class V>
+bool Vertical(const PixelRows& buffer, const double* weights, int32_t taps, uint32_t channels,
+              const PixelRows& target) {
+  if (!PassArgumentsValid(buffer, target, taps)) return false;
+  PassWeights w;
+  PreparePass(weights, taps, &w);
+  const RowWindow all = {buffer, buffer.height > 0 ? buffer.height : 1};
+  VerticalRows<V>(all, w, channels, target, w.half, buffer.height - 2 * w.half);
+  return true;
+}
+
+// The banded run keeps the horizontal results of about this many bytes of rows.
+enum { kWindowBytes = 1 << 19, kMinBand = 16 };
+
+template <class V>
+bool Run(const PixelRows& source, const double* hor, const double* ver, int32_t taps, uint32_t channels,
+         const PixelRows& buffer, const PixelRows& target) {
+  if (!PassArgumentsValid(source, buffer, taps) || !PassArgumentsValid(source, target, taps)) return false;
+  const int32_t h = taps / 2, last = source.height - 2 * h;
+  if (last < h) return true;  // no row of the target is computed, and the buffer is not seen
+  PassWeights hw, vw;
+  PreparePass(hor, taps, &hw);
+  PreparePass(ver, taps, &vw);
+  HorizontalState<V> st;
+  PrepareHorizontal<V>(hw, channels, &st);
+  // Bands of output rows; the window holds the horizontal results of a band's rows and the taps - 1
+  // before them, in its rows modulo its height.
+  int32_t band = kWindowBytes / 4 / (source.width > 0 ? source.width : 1) - (taps - 1);
+  if (band < kMinBand) band = kMinBand;
+  band = Smaller(band, last - h + 1);
+  const RowWindow window = {buffer, band + taps - 1};
+  int32_t next = 0;  // the next row of the horizontal pass
+  for (int32_t y0 = h; y0 <= last; y0 += band) {
+    const int32_t y1 = Smaller(y0 + band - 1, last);
+    for (const int32_t needed = y1 - h + taps - 1; next <= needed; ++next)
+      HorizontalRow<V>(st, source.Row(next), window.Row(next), source.width);
+    VerticalRows<V>(window, vw, channels, target, y0, y1);
+  }
+  return true;
+}
+
+}  // namespace
