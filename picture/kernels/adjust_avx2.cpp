@@ -6,7 +6,12 @@
 
 namespace {
 inline __m256i Load8(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-inline void Store8(uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+inline void Store8(uint32_t* p, __m256i v, bool stream) {
+  if (stream)
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v);
+  else
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
 
 // The lines with whole 32-bit slopes (the same products the multiply-adds form).
 struct Lines8 {
@@ -20,7 +25,7 @@ inline __m256i LineValues2(const uint32_t* in, const Lines8& l) {
 }
 
 
-void MapLinesBody(const uint32_t* in, uint32_t* out, int32_t width, const Lines8& l, int32_t* done) {
+void MapLinesBody(const uint32_t* in, uint32_t* out, int32_t width, bool stream, const Lines8& l, int32_t* done) {
   int32_t x = 0;
   for (; x + 8 <= width; x += 8) {
     // Pixels (0, 1) (2, 3) (4, 5) (6, 7) in 256-bit halves; the packs interleave them, the permutation
@@ -28,15 +33,15 @@ void MapLinesBody(const uint32_t* in, uint32_t* out, int32_t width, const Lines8
     const __m256i p01 = LineValues2(in + x, l), p23 = LineValues2(in + x + 2, l);
     const __m256i p45 = LineValues2(in + x + 4, l), p67 = LineValues2(in + x + 6, l);
     const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(p01, p23), _mm256_packs_epi32(p45, p67));
-    Store8(out + x, _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
+    Store8(out + x, _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)), stream);
   }
   *done = x;
 }
 
-int32_t Invert8(const uint32_t* in, uint32_t* out, int32_t count) {
+int32_t Invert8(const uint32_t* in, uint32_t* out, int32_t count, bool stream) {
   const __m256i colours = _mm256_set1_epi32(0x00FFFFFF);
   int32_t x = 0;
-  for (; x + 8 <= count; x += 8) Store8(out + x, _mm256_andnot_si256(Load8(in + x), colours));
+  for (; x + 8 <= count; x += 8) Store8(out + x, _mm256_andnot_si256(Load8(in + x), colours), stream);
   return x;
 }
 
@@ -69,9 +74,9 @@ void MapLines_AVX2(const PixelRows& source, const PixelRows& target, const Chann
   l.offsets = _mm256_setr_epi32(lines.offset[0], lines.offset[1], lines.offset[2], 0, lines.offset[0],
                                 lines.offset[1], lines.offset[2], 0);
   l.shift = _mm_cvtsi32_si128(lines.shift);
-  MapLinesWith(source, target, lines, [&l](const uint32_t* in, uint32_t* out, int32_t width) {
+  MapLinesWith(source, target, lines, 32, [&l](const uint32_t* in, uint32_t* out, int32_t width, bool stream) {
     int32_t done;
-    MapLinesBody(in, out, width, l, &done);
+    MapLinesBody(in, out, width, stream, l, &done);
     return done;
   });
 }
@@ -82,7 +87,7 @@ void MapChannels_AVX2(const PixelRows& source, const PixelRows& target, const Ch
 
 void InvertRect_AVX2(const PixelRows& source, const PixelRows& target, int32_t left, int32_t top, int32_t width,
                      int32_t height) {
-  InvertWith(source, target, left, top, width, height, Invert8);
+  InvertWith(source, target, left, top, width, height, 32, Invert8);
 }
 
 void LuminanceHistogram_AVX2(const PixelRows& source, uint32_t histogram[256]) {

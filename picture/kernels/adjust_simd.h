@@ -18,6 +18,27 @@ inline uint32_t* RowOf(const PixelRows& rows, int64_t y) {
   return reinterpret_cast<uint32_t*>(rows.top - static_cast<ptrdiff_t>(y) * rows.rowBytes);
 }
 
+// Targets of this many bytes and more are written with streaming stores (past the caches): they are far
+// larger than the caches and freshly made, so ordinary stores would first read every line of them.
+// Rows need whole-word pixels to reach an aligned address after a few pixels.
+inline bool StreamRows(const PixelRows& t) {
+  const int64_t rowBytes = t.rowBytes < 0 ? -static_cast<int64_t>(t.rowBytes) : t.rowBytes;
+  return reinterpret_cast<uintptr_t>(t.top) % 4 == 0 && rowBytes % 4 == 0 && rowBytes * t.height >= (int64_t{16} << 20);
+}
+
+// The pixels from out up to the first address that is a multiple of `bytes`, at most count.
+inline int32_t HeadPixels(const uint32_t* out, int32_t count, uint32_t bytes) {
+  const int32_t head = static_cast<int32_t>(((bytes - reinterpret_cast<uintptr_t>(out) % bytes) % bytes) / 4);
+  return head < count ? head : count;
+}
+
+inline void Store4(uint32_t* p, __m128i v, bool stream) {
+  if (stream)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(p), v);
+  else
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
 // The lines of four pixels: slopes holds (low, high) 16-bit pairs per channel for the multiply-adds,
 // offsets the 32-bit offsets, both with a zero fourth channel.
 struct Lines4 {
@@ -62,18 +83,27 @@ inline uint32_t MapLine1(uint32_t p, const ChannelLines& lines) {
 }
 
 // Whole rows through `body` (which returns the first column it left), the rest one pixel at a time.
+// Large targets are streamed: pixels one at a time up to an address that is a multiple of `alignment`,
+// then `body` and the 128-bit steps stream whole vectors, and one fence at the end.
 template <class Body>
-void MapLinesWith(const PixelRows& source, const PixelRows& target, const ChannelLines& lines, Body body) {
+void MapLinesWith(const PixelRows& source, const PixelRows& target, const ChannelLines& lines, uint32_t alignment,
+                  Body body) {
   const Lines4 l = LinesFor4(lines);
+  const bool stream = StreamRows(target);
   for (int32_t y = 0; y < target.height; ++y) {
     const uint32_t* in = RowOf(source, y);
     uint32_t* out = RowOf(target, y);
-    int32_t x = body(in, out, target.width);
-    for (; x + 4 <= target.width; x += 4)
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
-                       MapLines4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)), l));
-    for (; x < target.width; ++x) out[x] = MapLine1(in[x], lines);
+    const int32_t head = stream ? HeadPixels(out, target.width, alignment) : 0;
+    for (int32_t x = 0; x < head; ++x) out[x] = MapLine1(in[x], lines);
+    in += head;
+    out += head;
+    const int32_t width = target.width - head;
+    int32_t x = body(in, out, width, stream);
+    for (; x + 4 <= width; x += 4)
+      Store4(out + x, MapLines4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)), l), stream);
+    for (; x < width; ++x) out[x] = MapLine1(in[x], lines);
   }
+  if (stream) _mm_sfence();
 }
 
 // The fast MapChannels: lines for large pictures when they exist, word tables otherwise.
@@ -86,26 +116,33 @@ void MapChannelsWith(const PixelRows& source, const PixelRows& target, const Cha
     MapWords(source, target, tables);
 }
 
-// The inverted rectangle, clipped as the plain kernel clips it; `body` does whole vectors of a row.
+// The inverted rectangle, clipped as the plain kernel clips it; `body` does whole vectors of a row. A
+// large target is streamed as in MapLinesWith.
 template <class Body>
 void InvertWith(const PixelRows& source, const PixelRows& target, int32_t left, int32_t top, int32_t width,
-                int32_t height, Body body) {
+                int32_t height, uint32_t alignment, Body body) {
   int64_t right = static_cast<int64_t>(left) + width, bottom = static_cast<int64_t>(top) + height;
   const int64_t x0 = left < 0 ? 0 : left, y0 = top < 0 ? 0 : top;
   if (right > target.width) right = target.width;
   if (bottom > target.height) bottom = target.height;
   if (x0 >= right) return;
-  const int32_t count = static_cast<int32_t>(right - x0);
+  const bool stream = StreamRows(target);
   const __m128i colours = _mm_set1_epi32(0x00FFFFFF);
   for (int64_t y = y0; y < bottom; ++y) {
     const uint32_t* in = RowOf(source, y) + x0;
     uint32_t* out = RowOf(target, y) + x0;
-    int32_t x = body(in, out, count);
+    int32_t count = static_cast<int32_t>(right - x0);
+    const int32_t head = stream ? HeadPixels(out, count, alignment) : 0;
+    for (int32_t x = 0; x < head; ++x) out[x] = ~in[x] & 0x00FFFFFFu;
+    in += head;
+    out += head;
+    count -= head;
+    int32_t x = body(in, out, count, stream);
     for (; x + 4 <= count; x += 4)
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
-                       _mm_andnot_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)), colours));
+      Store4(out + x, _mm_andnot_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)), colours), stream);
     for (; x < count; ++x) out[x] = ~in[x] & 0x00FFFFFFu;
   }
+  if (stream) _mm_sfence();
 }
 
 // Luminance levels into four partial histograms; `body` does whole vectors of a row and counts pixel

@@ -2,7 +2,7 @@
 #include "adjust_simd.h"
 
 namespace {
-int32_t NoWideBody(const uint32_t*, uint32_t*, int32_t) { return 0; }
+int32_t NoWideBody(const uint32_t*, uint32_t*, int32_t, bool) { return 0; }
 
 int32_t Levels4Body(const uint32_t* in, int32_t width, uint32_t partial[4][256]) {
   int32_t x = 0;
@@ -12,7 +12,7 @@ int32_t Levels4Body(const uint32_t* in, int32_t width, uint32_t partial[4][256])
 }  // namespace
 
 void MapLines_SSE2(const PixelRows& source, const PixelRows& target, const ChannelLines& lines) {
-  MapLinesWith(source, target, lines, NoWideBody);
+  MapLinesWith(source, target, lines, 16, NoWideBody);
 }
 
 void MapChannels_SSE2(const PixelRows& source, const PixelRows& target, const ChannelTables& tables) {
@@ -21,7 +21,7 @@ void MapChannels_SSE2(const PixelRows& source, const PixelRows& target, const Ch
 
 void InvertRect_SSE2(const PixelRows& source, const PixelRows& target, int32_t left, int32_t top, int32_t width,
                      int32_t height) {
-  InvertWith(source, target, left, top, width, height, NoWideBody);
+  InvertWith(source, target, left, top, width, height, 16, NoWideBody);
 }
 
 void LuminanceHistogram_SSE2(const PixelRows& source, uint32_t histogram[256]) {

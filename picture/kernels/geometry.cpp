@@ -40,7 +40,7 @@ void HMirrorRows_C(const PixelRows& source, const PixelRows& target) {
   }
 }
 
-void VMirrorRows(const PixelRows& source, const PixelRows& target) {
+void VMirrorRows_C(const PixelRows& source, const PixelRows& target) {
   const size_t bytes = static_cast<size_t>(target.width) * 4;
   for (int32_t y = 0; y < target.height; ++y) memcpy(target.Row(y), source.Row(source.height - 1 - y), bytes);
 }
@@ -308,7 +308,7 @@ typedef void (*ShearKernel)(const ShearPlan&, const PixelRows&, const PixelRows&
 typedef void (*CubicKernel)(const PixelRows&, const PixelRows&, const CubicScratch&);
 
 struct GeometryKernels {
-  RowsKernel rotate90, rotate180, rotate270, hmirror;
+  RowsKernel rotate90, rotate180, rotate270, hmirror, vmirror;
   ShearKernel first, second, third;
   RowsKernel box;
   CubicKernel cubic;
@@ -318,14 +318,14 @@ GeometryKernels Choose() {
   const CpuFeatures& f = KernelFeatures();
   if (f.avx2)
     return GeometryKernels{Rotate90Rows_AVX2, Rotate180Rows_AVX2, Rotate270Rows_AVX2, HMirrorRows_AVX2,
-                           ShearFirst_AVX2,   ShearSecond_AVX2,   ShearThird_AVX2,    BoxScale_AVX2,
-                           CubicEnlarge_AVX2};
+                           VMirrorRows_AVX2,  ShearFirst_AVX2,    ShearSecond_AVX2,   ShearThird_AVX2,
+                           BoxScale_AVX2,     CubicEnlarge_AVX2};
   if (f.sse2)
     return GeometryKernels{Rotate90Rows_SSE2, Rotate180Rows_SSE2, Rotate270Rows_SSE2, HMirrorRows_SSE2,
-                           ShearFirst_SSE2,   ShearSecond_SSE2,   ShearThird_SSE2,    BoxScale_SSE2,
-                           CubicEnlarge_SSE2};
-  return GeometryKernels{Rotate90Rows_C, Rotate180Rows_C, Rotate270Rows_C, HMirrorRows_C, ShearFirst_C,
-                         ShearSecond_C,  ShearThird_C,    BoxScale_C,      CubicEnlarge_C};
+                           VMirrorRows_SSE2,  ShearFirst_SSE2,    ShearSecond_SSE2,   ShearThird_SSE2,
+                           BoxScale_SSE2,     CubicEnlarge_SSE2};
+  return GeometryKernels{Rotate90Rows_C, Rotate180Rows_C, Rotate270Rows_C, HMirrorRows_C, VMirrorRows_C,
+                         ShearFirst_C,   ShearSecond_C,   ShearThird_C,    BoxScale_C,    CubicEnlarge_C};
 }
 
 const GeometryKernels& Chosen() {
@@ -338,6 +338,7 @@ void Rotate90Rows(const PixelRows& source, const PixelRows& target) { Chosen().r
 void Rotate180Rows(const PixelRows& source, const PixelRows& target) { Chosen().rotate180(source, target); }
 void Rotate270Rows(const PixelRows& source, const PixelRows& target) { Chosen().rotate270(source, target); }
 void HMirrorRows(const PixelRows& source, const PixelRows& target) { Chosen().hmirror(source, target); }
+void VMirrorRows(const PixelRows& source, const PixelRows& target) { Chosen().vmirror(source, target); }
 
 void ShearFirst(const ShearPlan& plan, const PixelRows& source, const PixelRows& target1, uint32_t background) {
   Chosen().first(plan, source, target1, background);

@@ -23,7 +23,8 @@ void HMirrorRows(const PixelRows& source, const PixelRows& target);    // T(x, y
 void VMirrorRows(const PixelRows& source, const PixelRows& target);    // T(x, y) = S(x, H - 1 - y)
 
 // The quarter turns go through 4 x 4 (SSE2) or 8 x 8 (AVX2) transposes in cache-sized blocks; the
-// half turn and the mirror reverse whole vectors of pixels. VMirror copies rows and has no variants.
+// half turn and the mirror reverse whole vectors of pixels. VMirrorRows_C is VMirrorRows itself (a row
+// copy); its variants differ only in writing large targets with streaming stores.
 void Rotate90Rows_C(const PixelRows& source, const PixelRows& target);
 void Rotate90Rows_SSE2(const PixelRows& source, const PixelRows& target);
 void Rotate90Rows_AVX2(const PixelRows& source, const PixelRows& target);
@@ -36,6 +37,9 @@ void Rotate270Rows_AVX2(const PixelRows& source, const PixelRows& target);
 void HMirrorRows_C(const PixelRows& source, const PixelRows& target);
 void HMirrorRows_SSE2(const PixelRows& source, const PixelRows& target);
 void HMirrorRows_AVX2(const PixelRows& source, const PixelRows& target);
+void VMirrorRows_C(const PixelRows& source, const PixelRows& target);
+void VMirrorRows_SSE2(const PixelRows& source, const PixelRows& target);
+void VMirrorRows_AVX2(const PixelRows& source, const PixelRows& target);
 
 // Reduces an angle in degrees to 0 <= angle < 360 in one step (a remainder that rounds up to
 // 360 counts as 0). False for an infinite or NaN angle, which has no remainder.

@@ -28,52 +28,59 @@ inline void Transpose8(__m256i r[8]) {
   }
 }
 
-inline void Store8(uint32_t* p, __m256i v, bool stream) {
-  if (stream)
-    _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v);
-  else
-    Store8(p, v);
+// The panels and tiles of the quarter turns, as the 4 x 4 ones of geometry_simd.h. Panels are wider
+// here: fewer passes down the target cost fewer page walks, and 64 source rows still fit the caches.
+enum { kTurnPanel8 = 64, kTurnAhead8 = 128 };
+
+// Target rows of a step from the buffer, past the caches (each row starts a cache line).
+inline void StreamLines8(const uint32_t (&line)[8][kTurnPanel8], uint32_t* out, ptrdiff_t stride) {
+  for (int i = 0; i < 8; ++i)
+    for (int q = 0; q < kTurnPanel8; q += 8)
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i * stride + q), Load8(&line[i][q]));
 }
 
-// The panels and tiles of the quarter turns, as the 4 x 4 ones of geometry_simd.h.
 template <bool stream>
 void Rotate90Panel8(const PixelRows& s, const PixelRows& t, int32_t x, int32_t height) {
-  const uint32_t* rows[kTurnPanel];
-  for (int i = 0; i < kTurnPanel; ++i) rows[i] = RowOf(s, x + i);
+  const uint32_t* rows[kTurnPanel8];
+  for (int i = 0; i < kTurnPanel8; ++i) rows[i] = RowOf(s, x + i);
   const ptrdiff_t stride = Stride(t);
+  uint32_t line[8][kTurnPanel8];
   for (int32_t y = 0; y < height; y += 8) {
     const int32_t column = s.width - 8 - y;
-    const int32_t ahead = column > kTurnAhead ? column - kTurnAhead : 0;
+    const int32_t ahead = column > kTurnAhead8 ? column - kTurnAhead8 : 0;
     uint32_t* out = RowOf(t, y) + x;
-    for (int q = 0; q < kTurnPanel; q += 8) {
+    for (int q = 0; q < kTurnPanel8; q += 8) {
       __m256i r[8];
       for (int i = 0; i < 8; ++i) {
         _mm_prefetch(reinterpret_cast<const char*>(rows[q + i] + ahead), _MM_HINT_T0);
         r[i] = Load8(rows[q + i] + column);
       }
       Transpose8(r);
-      for (int i = 0; i < 8; ++i) Store8(out + (7 - i) * stride + q, r[i], stream);
+      for (int i = 0; i < 8; ++i) Store8(stream ? &line[7 - i][q] : out + (7 - i) * stride + q, r[i]);
     }
+    if (stream) StreamLines8(line, out, stride);
   }
 }
 
 template <bool stream>
 void Rotate270Panel8(const PixelRows& s, const PixelRows& t, int32_t x, int32_t height) {
-  const uint32_t* rows[kTurnPanel];
-  for (int i = 0; i < kTurnPanel; ++i) rows[i] = RowOf(s, s.height - 1 - x - i);
+  const uint32_t* rows[kTurnPanel8];
+  for (int i = 0; i < kTurnPanel8; ++i) rows[i] = RowOf(s, s.height - 1 - x - i);
   const ptrdiff_t stride = Stride(t);
+  uint32_t line[8][kTurnPanel8];
   for (int32_t y = 0; y < height; y += 8) {
-    const int32_t ahead = y + kTurnAhead < s.width ? y + kTurnAhead : s.width - 1;
+    const int32_t ahead = y + kTurnAhead8 < s.width ? y + kTurnAhead8 : s.width - 1;
     uint32_t* out = RowOf(t, y) + x;
-    for (int q = 0; q < kTurnPanel; q += 8) {
+    for (int q = 0; q < kTurnPanel8; q += 8) {
       __m256i r[8];
       for (int i = 0; i < 8; ++i) {
         _mm_prefetch(reinterpret_cast<const char*>(rows[q + i] + ahead), _MM_HINT_T0);
         r[i] = Load8(rows[q + i] + y);
       }
       Transpose8(r);
-      for (int i = 0; i < 8; ++i) Store8(out + i * stride + q, r[i], stream);
+      for (int i = 0; i < 8; ++i) Store8(stream ? &line[i][q] : out + i * stride + q, r[i]);
     }
+    if (stream) StreamLines8(line, out, stride);
   }
 }
 
@@ -93,29 +100,46 @@ void Rotate270Tile8(const PixelRows& s, const PixelRows& t, int32_t x, int32_t y
   for (int i = 0; i < 8; ++i) Store8(RowOf(t, y + i) + x, r[i]);
 }
 
-int32_t Reverse8(const uint32_t* in, uint32_t* out, int32_t width) {
+int32_t Reverse8(const uint32_t* in, uint32_t* out, int32_t width, bool stream) {
   const __m256i order = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
   int32_t x = 0;
-  for (; x + 8 <= width; x += 8) Store8(out + x, _mm256_permutevar8x32_epi32(Load8(in + width - 8 - x), order));
+  for (; x + 8 <= width; x += 8) {
+    const int32_t from = width - 8 - x;
+    _mm_prefetch(reinterpret_cast<const char*>(in + (from > kReverseAhead ? from - kReverseAhead : 0)), _MM_HINT_T0);
+    const __m256i v = _mm256_permutevar8x32_epi32(Load8(in + from), order);
+    if (stream)
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(out + x), v);
+    else
+      Store8(out + x, v);
+  }
+  return x;
+}
+
+int32_t Copy8(const uint32_t* in, uint32_t* out, int32_t width) {
+  int32_t x = 0;
+  for (; x + 8 <= width; x += 8) _mm256_stream_si256(reinterpret_cast<__m256i*>(out + x), Load8(in + x));
   return x;
 }
 }  // namespace
 
 void Rotate90Rows_AVX2(const PixelRows& source, const PixelRows& target) {
-  Turn<8>(source, target, Rotate90Panel8<false>, Rotate90Panel8<true>, Rotate90Tile8, Rotate90Pixel);
+  Turn<8, kTurnPanel8>(source, target, Rotate90Panel8<false>, Rotate90Panel8<true>, Rotate90Tile8, Rotate90Pixel);
 }
 
 void Rotate270Rows_AVX2(const PixelRows& source, const PixelRows& target) {
-  Turn<8>(source, target, Rotate270Panel8<false>, Rotate270Panel8<true>, Rotate270Tile8, Rotate270Pixel);
+  Turn<8, kTurnPanel8>(source, target, Rotate270Panel8<false>, Rotate270Panel8<true>, Rotate270Tile8, Rotate270Pixel);
 }
 
 void Rotate180Rows_AVX2(const PixelRows& source, const PixelRows& target) {
-  for (int32_t y = 0; y < target.height; ++y)
-    ReverseRow(RowOf(source, source.height - 1 - y), RowOf(target, y), target.width, Reverse8);
+  ReverseRows(source, target, true, 32, Reverse8);
 }
 
 void HMirrorRows_AVX2(const PixelRows& source, const PixelRows& target) {
-  for (int32_t y = 0; y < target.height; ++y) ReverseRow(RowOf(source, y), RowOf(target, y), target.width, Reverse8);
+  ReverseRows(source, target, false, 32, Reverse8);
+}
+
+void VMirrorRows_AVX2(const PixelRows& source, const PixelRows& target) {
+  CopyRowsUpsideDown(source, target, 32, Copy8);
 }
 
 namespace {

@@ -51,10 +51,21 @@ inline void Store4(uint32_t* p, __m128i v, bool stream) {
 // Pixels from one row to the next (rows run downwards by rowBytes bytes).
 inline ptrdiff_t Stride(const PixelRows& rows) { return -static_cast<ptrdiff_t>(rows.rowBytes) / 4; }
 
-// The quarter turns work on panels of kTurnPanel target columns x .. x + kTurnPanel - 1, that is as many
-// source rows, read as that many streams while the panel is walked down every target row in steps of a
-// tile, so each target row gets whole cache lines at a time. A panel function handles target rows
-// 0 .. height - 1 of one panel; a tile function one tile anywhere.
+// The quarter turns work on panels of target columns x .. x + panel - 1, that is as many source rows,
+// read as that many streams while the panel is walked down every target row in steps of a tile. A
+// panel function handles target rows 0 .. height - 1 of one panel; a tile function one tile anywhere.
+// A streaming panel puts each step's target rows together in a small buffer (in L1) and then writes
+// them out row by row, so every target line is filled by consecutive stores: stores scattered over
+// many rows at once leave write-combining buffers half full, and each of those costs a partial write.
+
+// The n target rows of a step from the buffer, past the caches (each starts a cache line).
+template <int n, int panel>
+inline void StreamLines4(const uint32_t (&line)[n][panel], uint32_t* out, ptrdiff_t stride) {
+  for (int i = 0; i < n; ++i)
+    for (int q = 0; q < panel; q += 4)
+      _mm_stream_si128(reinterpret_cast<__m128i*>(out + i * stride + q),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(&line[i][q])));
+}
 
 // Rotate90: T(x, y) = S(W - 1 - y, x). The source rows are read from right to left, so the prefetch
 // looks a few lines to the left (staying inside the row).
@@ -63,6 +74,7 @@ void Rotate90Panel4(const PixelRows& s, const PixelRows& t, int32_t x, int32_t h
   const uint32_t* rows[kTurnPanel];
   for (int i = 0; i < kTurnPanel; ++i) rows[i] = RowOf(s, x + i);
   const ptrdiff_t stride = Stride(t);
+  uint32_t line[4][kTurnPanel];
   for (int32_t y = 0; y < height; y += 4) {
     const int32_t column = s.width - 4 - y;
     const int32_t ahead = column > kTurnAhead ? column - kTurnAhead : 0;
@@ -74,8 +86,10 @@ void Rotate90Panel4(const PixelRows& s, const PixelRows& t, int32_t x, int32_t h
         r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[q + i] + column));
       }
       Transpose4(r[0], r[1], r[2], r[3]);
-      for (int i = 0; i < 4; ++i) Store4(out + (3 - i) * stride + q, r[i], stream);
+      for (int i = 0; i < 4; ++i)
+        Store4(stream ? &line[3 - i][q] : out + (3 - i) * stride + q, r[i], false);
     }
+    if (stream) StreamLines4(line, out, stride);
   }
 }
 
@@ -85,6 +99,7 @@ void Rotate270Panel4(const PixelRows& s, const PixelRows& t, int32_t x, int32_t 
   const uint32_t* rows[kTurnPanel];
   for (int i = 0; i < kTurnPanel; ++i) rows[i] = RowOf(s, s.height - 1 - x - i);
   const ptrdiff_t stride = Stride(t);
+  uint32_t line[4][kTurnPanel];
   for (int32_t y = 0; y < height; y += 4) {
     const int32_t ahead = y + kTurnAhead < s.width ? y + kTurnAhead : s.width - 1;
     uint32_t* out = RowOf(t, y) + x;
@@ -95,8 +110,9 @@ void Rotate270Panel4(const PixelRows& s, const PixelRows& t, int32_t x, int32_t 
         r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[q + i] + y));
       }
       Transpose4(r[0], r[1], r[2], r[3]);
-      for (int i = 0; i < 4; ++i) Store4(out + i * stride + q, r[i], stream);
+      for (int i = 0; i < 4; ++i) Store4(stream ? &line[i][q] : out + i * stride + q, r[i], false);
     }
+    if (stream) StreamLines4(line, out, stride);
   }
 }
 
@@ -117,31 +133,52 @@ inline void Rotate270Tile4(const PixelRows& s, const PixelRows& t, int32_t x, in
   for (int i = 0; i < 4; ++i) Store4(RowOf(t, y + i) + x, r[i], false);
 }
 
-// Whether a target is written with streaming stores (past the caches): when it is far larger than they
-// are and its rows share one alignment; *first is then the first column that starts a cache line.
-inline bool StreamTarget(const PixelRows& t, int32_t* first) {
+// Targets of this many bytes and more are written with streaming stores (past the caches): they are far
+// larger than the caches and freshly made, so ordinary stores would first read every line of them.
+const int64_t kStreamBytes = int64_t{16} << 20;
+
+inline int64_t TargetBytes(const PixelRows& t) {
   const int64_t rowBytes = t.rowBytes < 0 ? -static_cast<int64_t>(t.rowBytes) : t.rowBytes;
+  return rowBytes * t.height;
+}
+
+// Whether a quarter turn streams its target: large, and rows that share one alignment; *first is then
+// the first column that starts a cache line.
+inline bool StreamTarget(const PixelRows& t, int32_t* first) {
   const uintptr_t address = reinterpret_cast<uintptr_t>(t.top);
-  if (rowBytes % 64 != 0 || address % 4 != 0 || rowBytes * t.height < (int64_t{16} << 20)) return false;
+  if (t.rowBytes % 64 != 0 || address % 4 != 0 || TargetBytes(t) < kStreamBytes) return false;
   *first = static_cast<int32_t>(((64 - address % 64) % 64) / 4);
   return *first < t.width;
 }
 
-// A quarter turn in tiles of n x n: whole panels from the first column that starts a cache line (when
-// streaming, else from column 0), single tiles on both sides of them, and what no tile covers one pixel
-// at a time through `pixel`.
-template <int n, class Panel, class StreamPanel, class Tile, class PixelMap>
-void Turn(const PixelRows& s, const PixelRows& t, Panel panel, StreamPanel streamPanel, Tile tile, PixelMap pixel) {
+// Whether a kernel that writes whole rows in order streams its target: large, with whole-word pixels
+// (each row then reaches an aligned address after a few pixels).
+inline bool StreamRows(const PixelRows& t) {
+  return reinterpret_cast<uintptr_t>(t.top) % 4 == 0 && t.rowBytes % 4 == 0 && TargetBytes(t) >= kStreamBytes;
+}
+
+// The pixels from out up to the first address that is a multiple of `bytes`, at most count.
+inline int32_t HeadPixels(const uint32_t* out, int32_t count, uint32_t bytes) {
+  const int32_t head = static_cast<int32_t>(((bytes - reinterpret_cast<uintptr_t>(out) % bytes) % bytes) / 4);
+  return head < count ? head : count;
+}
+
+// A quarter turn in tiles of n x n: whole panels of `panel` columns from the first column that starts
+// a cache line (when streaming, else from column 0), single tiles on both sides of them, and what no
+// tile covers one pixel at a time through `pixel`.
+template <int n, int panel, class Panel, class StreamPanel, class Tile, class PixelMap>
+void Turn(const PixelRows& s, const PixelRows& t, Panel plainPanel, StreamPanel streamPanel, Tile tile,
+          PixelMap pixel) {
   const int32_t height = t.height & ~(n - 1);
   int32_t first = 0;
   const bool stream = StreamTarget(t, &first);
   if (!stream) first = 0;
-  const int32_t last = first + (t.width - first) / kTurnPanel * kTurnPanel;
-  for (int32_t x = first; x < last; x += kTurnPanel) {
+  const int32_t last = first + (t.width - first) / panel * panel;
+  for (int32_t x = first; x < last; x += panel) {
     if (stream)
       streamPanel(s, t, x, height);
     else
-      panel(s, t, x, height);
+      plainPanel(s, t, x, height);
   }
   if (stream) _mm_sfence();
   int32_t left = 0, right = last;
@@ -165,15 +202,64 @@ inline uint32_t Rotate270Pixel(const PixelRows& s, int32_t x, int32_t y) { retur
 
 // ---- mirrors ----
 
-// out[x] = in[width - 1 - x], whole vectors through `body` (returns the first x it did not do).
+// Pixels prefetched ahead of a reversal, which reads its source rows backwards (the processor's own
+// prefetching follows backward streams less eagerly).
+enum { kReverseAhead = 256 };
+
+// out[x] = in[width - 1 - x]. When streaming, the first pixels go one at a time up to an address that
+// is a multiple of `alignment`, then `body` (which returns the first x it did not do) and the 128-bit
+// steps stream whole vectors; the caller fences once at the end.
 template <class Body>
-void ReverseRow(const uint32_t* in, uint32_t* out, int32_t width, Body body) {
-  int32_t x = body(in, out, width);
+void ReverseRow(const uint32_t* in, uint32_t* out, int32_t width, bool stream, uint32_t alignment, Body body) {
+  const int32_t head = stream ? HeadPixels(out, width, alignment) : 0;
+  for (int32_t x = 0; x < head; ++x) out[x] = in[width - 1 - x];
+  // The rest is the reversal of the first width - head source pixels.
+  out += head;
+  width -= head;
+  int32_t x = body(in, out, width, stream);
   for (; x + 4 <= width; x += 4) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + width - 4 - x));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_shuffle_epi32(v, 0x1B));
+    const int32_t from = width - 4 - x;
+    _mm_prefetch(reinterpret_cast<const char*>(in + (from > kReverseAhead ? from - kReverseAhead : 0)), _MM_HINT_T0);
+    Store4(out + x, _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + from)), 0x1B), stream);
   }
   for (; x < width; ++x) out[x] = in[width - 1 - x];
+}
+
+// The half turn (upsideDown) and the horizontal mirror: each target row is a source row reversed. The
+// half turn walks its target from the last row up, so that it reads its source in the same direction
+// as the mirror does.
+template <class Body>
+void ReverseRows(const PixelRows& source, const PixelRows& target, bool upsideDown, uint32_t alignment, Body body) {
+  const bool stream = StreamRows(target);
+  for (int32_t i = 0; i < target.height; ++i) {
+    const int32_t y = upsideDown ? target.height - 1 - i : i;
+    ReverseRow(RowOf(source, upsideDown ? source.height - 1 - y : y), RowOf(target, y), target.width, stream,
+               alignment, body);
+  }
+  if (stream) _mm_sfence();
+}
+
+// The vertical mirror: rows copied, streamed through `body` (as in ReverseRow) when the target is large.
+template <class Body>
+void CopyRowsUpsideDown(const PixelRows& source, const PixelRows& target, uint32_t alignment, Body body) {
+  if (!StreamRows(target)) {
+    VMirrorRows_C(source, target);
+    return;
+  }
+  for (int32_t y = 0; y < target.height; ++y) {
+    const uint32_t* in = RowOf(source, source.height - 1 - y);
+    uint32_t* out = RowOf(target, y);
+    const int32_t head = HeadPixels(out, target.width, alignment);
+    for (int32_t x = 0; x < head; ++x) out[x] = in[x];
+    const int32_t width = target.width - head;
+    in += head;
+    out += head;
+    int32_t x = body(in, out, width);
+    for (; x + 4 <= width; x += 4)
+      _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)));
+    for (; x < width; ++x) out[x] = in[x];
+  }
+  _mm_sfence();
 }
 
 // ---- shears ----

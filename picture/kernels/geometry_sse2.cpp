@@ -4,24 +4,28 @@
 #include "geometry_simd.h"
 
 void Rotate90Rows_SSE2(const PixelRows& source, const PixelRows& target) {
-  Turn<4>(source, target, Rotate90Panel4<false>, Rotate90Panel4<true>, Rotate90Tile4, Rotate90Pixel);
+  Turn<4, kTurnPanel>(source, target, Rotate90Panel4<false>, Rotate90Panel4<true>, Rotate90Tile4, Rotate90Pixel);
 }
 
 void Rotate270Rows_SSE2(const PixelRows& source, const PixelRows& target) {
-  Turn<4>(source, target, Rotate270Panel4<false>, Rotate270Panel4<true>, Rotate270Tile4, Rotate270Pixel);
+  Turn<4, kTurnPanel>(source, target, Rotate270Panel4<false>, Rotate270Panel4<true>, Rotate270Tile4, Rotate270Pixel);
 }
 
 namespace {
-int32_t NoWideBody(const uint32_t*, uint32_t*, int32_t) { return 0; }
+int32_t NoWideBody(const uint32_t*, uint32_t*, int32_t, bool) { return 0; }
+int32_t NoWideCopy(const uint32_t*, uint32_t*, int32_t) { return 0; }
 }  // namespace
 
 void Rotate180Rows_SSE2(const PixelRows& source, const PixelRows& target) {
-  for (int32_t y = 0; y < target.height; ++y)
-    ReverseRow(RowOf(source, source.height - 1 - y), RowOf(target, y), target.width, NoWideBody);
+  ReverseRows(source, target, true, 16, NoWideBody);
 }
 
 void HMirrorRows_SSE2(const PixelRows& source, const PixelRows& target) {
-  for (int32_t y = 0; y < target.height; ++y) ReverseRow(RowOf(source, y), RowOf(target, y), target.width, NoWideBody);
+  ReverseRows(source, target, false, 16, NoWideBody);
+}
+
+void VMirrorRows_SSE2(const PixelRows& source, const PixelRows& target) {
+  CopyRowsUpsideDown(source, target, 16, NoWideCopy);
 }
 
 void ShearFirst_SSE2(const ShearPlan& plan, const PixelRows& source, const PixelRows& target1, uint32_t background) {

@@ -233,6 +233,38 @@ TEST(AdjustVariants, InvertRectMatchesThePlainKernel) {
   }
 }
 
+TEST(AdjustVariants, LargeTargetsStreamFromAnyAlignment) {
+  // Targets of 16 MiB and more are streamed from the first aligned pixel of each row (or of the
+  // rectangle in it). Rows of 2045 pixels start at every alignment in turn; rows of 5 pixels are often
+  // too short to reach one.
+  ChannelTables tables;
+  ContrastTables(0.25, -0.5, 1.5, &tables);
+  ChannelLines lines;
+  ASSERT_TRUE(FitLines(tables, &lines));
+  const Size sizes[] = {{2045, 2064}, {5, 840000}};
+  for (const Size& size : sizes) {
+    const Image source = Filled(size.width, size.height, kRandom, true, 9);
+    Image expected(size.width, size.height, kUnwritten);
+    MapChannels_C(source.rows(), expected.rows(), tables);
+    for (const auto& variant : Fast(MapLines_SSE2, MapLines_AVX2)) {
+      Image actual(size.width, size.height, kUnwritten, false);
+      variant.function(source.rows(), actual.rows(), lines);
+      ASSERT_EQ("", FirstMismatch(expected, actual)) << Describe("MapLines", variant.name, size, kRandom, false);
+    }
+    const int32_t rects[][4] = {{0, 0, size.width, size.height}, {1, 3, size.width - 3, size.height - 5}};
+    for (const auto& r : rects) {
+      Image expectedRect(size.width, size.height, kUnwritten);
+      InvertRect_C(source.rows(), expectedRect.rows(), r[0], r[1], r[2], r[3]);
+      for (const auto& variant : Fast(InvertRect_SSE2, InvertRect_AVX2)) {
+        Image actual(size.width, size.height, kUnwritten, false);
+        variant.function(source.rows(), actual.rows(), r[0], r[1], r[2], r[3]);
+        ASSERT_EQ("", FirstMismatch(expectedRect, actual))
+            << "rectangle from " << r[0] << ", " << r[1] << ", " << Describe("InvertRect", variant.name, size, kRandom, false);
+      }
+    }
+  }
+}
+
 TEST(AdjustVariants, LuminanceHistogramsMatchThePlainKernel) {
   std::vector<Size> sizes = Sizes();
   sizes.push_back(Size{1031, 519});

@@ -85,6 +85,7 @@ TEST(GeometryVariants, QuarterTurnsAndMirrorsMatchThePlainKernels) {
       {"Rotate180Rows", Rotate180Rows_C, Rotate180Rows_SSE2, Rotate180Rows_AVX2, false},
       {"Rotate270Rows", Rotate270Rows_C, Rotate270Rows_SSE2, Rotate270Rows_AVX2, true},
       {"HMirrorRows", HMirrorRows_C, HMirrorRows_SSE2, HMirrorRows_AVX2, false},
+      {"VMirrorRows", VMirrorRows_C, VMirrorRows_SSE2, VMirrorRows_AVX2, false},
   };
   std::vector<Size> sizes = Sizes();
   sizes.push_back(Size{67, 67});
@@ -121,6 +122,34 @@ TEST(GeometryVariants, QuarterTurnsStreamLargeTargetsFromTheirFirstWholeCacheLin
       const PixelRows target = {base + static_cast<size_t>(W - 1) * H * 4, H * 4, H, W};
       variant.function(source.rows(), target);
       ASSERT_EQ("", FirstMismatch(expected, target)) << c.first << "_" << variant.name;
+    }
+  }
+}
+
+TEST(GeometryVariants, HalfTurnAndMirrorsStreamLargeTargetsFromAnyAlignment) {
+  // Targets of 16 MiB and more are streamed from the first aligned pixel of each row. Rows of 2045
+  // pixels start at every alignment in turn; rows of 5 pixels are often too short to reach one.
+  struct Case {
+    const char* name;
+    RowsKernel plain, sse2, avx2;
+  };
+  const Case cases[] = {
+      {"Rotate180Rows", Rotate180Rows_C, Rotate180Rows_SSE2, Rotate180Rows_AVX2},
+      {"HMirrorRows", HMirrorRows_C, HMirrorRows_SSE2, HMirrorRows_AVX2},
+      {"VMirrorRows", VMirrorRows_C, VMirrorRows_SSE2, VMirrorRows_AVX2},
+  };
+  const Size sizes[] = {{2045, 2064}, {5, 840000}};
+  for (const Size& size : sizes) {
+    const Image source = Filled(size.width, size.height, kRandom, true, 78);
+    for (const Case& c : cases) {
+      Image expected(size.width, size.height, kUnwritten);
+      c.plain(source.rows(), expected.rows());
+      for (const auto& variant : Fast(c.sse2, c.avx2))
+        for (bool bottomUp : {true, false}) {
+          Image actual(size.width, size.height, kUnwritten, bottomUp);
+          variant.function(source.rows(), actual.rows());
+          ASSERT_EQ("", FirstMismatch(expected, actual)) << Describe(c.name, variant.name, size, kRandom, bottomUp);
+        }
     }
   }
 }
