@@ -47,7 +47,8 @@ TintFactors MakeTintFactors(uint32_t greyBase, uint32_t tintBase);
 void TintRows(const PixelRows& source, const TintFactors& factors, const PixelRows& out);
 
 // The variants of TintRows, all with identical results; _C is the plain reference. The vector variants
-// compute the same doubles, several pixels at once.
+// compute the same doubles, several pixels at once; for factors made by MakeTintFactors the AVX2 one
+// works in integers, and in doubles only for the eight pixels around one where the two could differ.
 void TintRows_C(const PixelRows& source, const TintFactors& factors, const PixelRows& out);
 void TintRows_SSE2(const PixelRows& source, const TintFactors& factors, const PixelRows& out);
 void TintRows_AVX2(const PixelRows& source, const TintFactors& factors, const PixelRows& out);

@@ -2,9 +2,10 @@
 //
 // Blend: source and dest bytes are interleaved into (s, d) pairs of 16-bit words, and pmaddwd with the
 // pair (ws, wd) forms s * ws + d * wd exactly in 32 bits (16-bit weights, 8-bit channels), the fourth
-// byte's pair weighted (0, 0). The quotient by 1024 truncates toward zero: with a negative weight, 1023 is
-// added to negative sums before the arithmetic shift. |quotient| < 16400 packs into 16 bits without
-// saturating, and packing to unsigned bytes clamps to 0..255 as the plain code does.
+// byte's pair weighted (0, 0). The arithmetic shift divides by 1024 rounding down, where the plain code
+// truncates toward zero; the two differ only for negative sums, which clamp to 0 either way.
+// |quotient| < 16400 packs into 16 bits without saturating, and packing to unsigned bytes clamps to
+// 0..255 as the plain code does.
 //
 // Tint: the plain code's doubles, two pixels per register, in the same order; min(v, 255.0) and
 // truncation give its bytes (no value is negative or NaN: factors and channels are not).
@@ -14,24 +15,17 @@
 #include "filter_simd.h"
 
 namespace {
-template <bool kNegative>
-inline __m128i Quotient(__m128i sum) {
-  if (kNegative) sum = _mm_add_epi32(sum, _mm_and_si128(_mm_srai_epi32(sum, 31), _mm_set1_epi32(1023)));
-  return _mm_srai_epi32(sum, 10);
-}
-
-template <bool kNegative>
 inline __m128i Blend4(__m128i s, __m128i d, __m128i weights) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i lo = _mm_unpacklo_epi8(s, d), hi = _mm_unpackhi_epi8(s, d);
-  const __m128i p0 = Quotient<kNegative>(_mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), weights));
-  const __m128i p1 = Quotient<kNegative>(_mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), weights));
-  const __m128i p2 = Quotient<kNegative>(_mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), weights));
-  const __m128i p3 = Quotient<kNegative>(_mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), weights));
+  const __m128i p0 = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), weights), 10);
+  const __m128i p1 = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), weights), 10);
+  const __m128i p2 = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), weights), 10);
+  const __m128i p3 = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), weights), 10);
   return _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
 }
 
-template <bool kNegative, bool kStream>
+template <bool kStream>
 void Blend(const PixelRows& source, int32_t ws, const PixelRows& dest, int32_t wd, const PixelRows& out) {
   const short s16 = static_cast<short>(ws), d16 = static_cast<short>(wd);
   const __m128i weights = _mm_setr_epi16(s16, d16, s16, d16, s16, d16, 0, 0);
@@ -40,11 +34,17 @@ void Blend(const PixelRows& source, int32_t ws, const PixelRows& dest, int32_t w
     const uint32_t* d = dest.Row(y);
     uint32_t* o = out.Row(y);
     const RowSplit split = SplitRow(o, 0, out.width, 4, kStream ? 16 : 0);
+    if (y + 1 < out.height) {
+      PrefetchRowStart(source.Row(y + 1));
+      PrefetchRowStart(dest.Row(y + 1));
+    }
     if (split.head) BlendRows_C(RowView(source, 0, y, split.head), ws, RowView(dest, 0, y, split.head), wd,
                                 RowView(out, 0, y, split.head));
     int32_t x = split.head;
     for (const int32_t end = x + split.body; x < end; x += 4) {
-      const __m128i v = Blend4<kNegative>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x)),
+      PrefetchAhead(s + x);
+      PrefetchAhead(d + x);
+      const __m128i v = Blend4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x)),
                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x)), weights);
       if (kStream)
         _mm_stream_si128(reinterpret_cast<__m128i*>(o + x), v);
@@ -101,9 +101,11 @@ void Tint(const PixelRows& source, const TintFactors& f, const PixelRows& out) {
     const uint32_t* s = source.Row(y);
     uint32_t* o = out.Row(y);
     const RowSplit split = SplitRow(o, 0, out.width, 4, kStream ? 16 : 0);
+    if (y + 1 < out.height) PrefetchRowStart(source.Row(y + 1));
     if (split.head) TintRows_C(RowView(source, 0, y, split.head), f, RowView(out, 0, y, split.head));
     int32_t x = split.head;
     for (const int32_t end = x + split.body; x < end; x += 4) {
+      PrefetchAhead(s + x);
       const __m128i v = Tint4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x)), k);
       if (kStream)
         _mm_stream_si128(reinterpret_cast<__m128i*>(o + x), v);
@@ -118,12 +120,10 @@ void Tint(const PixelRows& source, const TintFactors& f, const PixelRows& out) {
 
 void BlendRows_SSE2(const PixelRows& source, int32_t ws, const PixelRows& dest, int32_t wd, const PixelRows& out) {
   if (!BlendFitsVectors(ws, wd)) return BlendRows_C(source, ws, dest, wd, out);
-  const bool negative = ws < 0 || wd < 0;
-  const bool stream = StreamRect(PixelRect{0, 0, out.width, out.height});
-  if (negative)
-    stream ? Blend<true, true>(source, ws, dest, wd, out) : Blend<true, false>(source, ws, dest, wd, out);
+  if (StreamRect(PixelRect{0, 0, out.width, out.height}))
+    Blend<true>(source, ws, dest, wd, out);
   else
-    stream ? Blend<false, true>(source, ws, dest, wd, out) : Blend<false, false>(source, ws, dest, wd, out);
+    Blend<false>(source, ws, dest, wd, out);
 }
 
 void TintRows_SSE2(const PixelRows& source, const TintFactors& factors, const PixelRows& out) {

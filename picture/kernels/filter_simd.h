@@ -3,6 +3,7 @@
 // with SSE2 and once with AVX2 code generation, and the two copies must never be merged.
 #pragma once
 #include <stdint.h>
+#include <xmmintrin.h>
 
 #include "support.h"
 
@@ -37,6 +38,21 @@ const int64_t kStreamPixels = 1 << 20;
 
 inline bool StreamRect(const PixelRect& r) {
   return static_cast<int64_t>(r.x1 - r.x0) * (r.y1 - r.y0) >= kStreamPixels;
+}
+
+// Loads this far ahead of the pixels being worked on, requested in advance, keep the memory busy while the
+// vectors compute: on large pictures the hardware prefetcher alone leaves a good part of the bandwidth
+// unused. A prefetch past the end of a row or picture is harmless (it never faults).
+const int32_t kPrefetchBytes = 1024;
+
+inline void PrefetchAhead(const void* p) {
+  _mm_prefetch(static_cast<const char*>(p) + kPrefetchBytes, _MM_HINT_T0);
+}
+
+// The first kPrefetchBytes of the row worked on next, requested while the current row is worked on: the
+// hardware prefetcher does not follow the jump from the end of one row to the start of the next.
+inline void PrefetchRowStart(const void* row) {
+  for (int32_t i = 0; i < kPrefetchBytes; i += 64) _mm_prefetch(static_cast<const char*>(row) + i, _MM_HINT_T0);
 }
 
 inline PixelRect RowRect(int32_t x0, int32_t y, int32_t count) { return PixelRect{x0, y, x0 + count, y + 1}; }

@@ -1,12 +1,14 @@
 // The 3D lookup in two stages over blocks of a row.
 //
-// Stage 1, sixteen pixels per register in 16-bit lanes: lattice indices and remainders, the tetrahedron by the strict comparisons of the table of cases
-// (comparing remainders compares the fractions remainder / 17.0), and from them where the four corner entries and the
-// weights lie (lut3d_stages.h).
+// Stage 1, sixteen pixels per register in 16-bit lanes: lattice indices and remainders, the tetrahedron
+// by the strict comparisons of the table of cases (comparing remainders compares the fractions
+// remainder / 17.0), and from them where the four corner entries and the weights lie (lut3d_stages.h).
 //
 // Stage 2, one pixel per register: the lanes hold the output components 0, 1, 2 (and a fourth that is
-// thrown away), so each component is ((w0 * C000 + w1 * C1) + w2 * C2) + w3 * C111 in the plain order.
-// Stage 3 turns the sums into bytes, four pixels at a time.
+// thrown away), so each component is ((w0 * C000 + w1 * C1) + w2 * C2) + w3 * C111 in the plain order;
+// the sums of four pixels then become bytes together, straight from the registers. Each weight pair is
+// read with one load and its two weights spread over the lanes by in-lane shuffles, which measured
+// faster than four broadcast loads.
 #include <immintrin.h>
 
 #include "filter_simd.h"
@@ -30,15 +32,21 @@ inline Axis AxisOf(__m256i value, int16_t stride) {
   return a;
 }
 
+// The 16-bit lanes of low and high as pairs (low, high) in 32-bit words, for pixels 0 to 15. The packs of
+// stage 1 leave pixels 0-3 and 8-11 in the lower 128-bit lane, 4-7 and 12-15 in the upper one, so the
+// unpacks, which work within the lanes, put the pairs in pixel order.
+inline void StorePairs(uint32_t* out, __m256i low, __m256i high) {
+  _mm256_store_si256(reinterpret_cast<__m256i*>(out), _mm256_unpacklo_epi16(low, high));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(out + 8), _mm256_unpackhi_epi16(low, high));
+}
+
 // Sixteen pixels per step, in 16-bit lanes.
 inline void Stage1(const uint32_t* s, int32_t count, Block& b) {
   const __m256i zero = _mm256_setzero_si256(), byte = _mm256_set1_epi16(0xFF);
   for (int32_t i = 0; i < count; i += 16) {
-    // Pixels 0-3 and 8-11, then 4-7 and 12-15, so that packing the two keeps the pixel order.
-    const __m256i p0 = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(s + i + 8),
-                                          reinterpret_cast<const __m128i*>(s + i));
-    const __m256i p1 = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(s + i + 12),
-                                          reinterpret_cast<const __m128i*>(s + i + 4));
+    PrefetchAhead(s + i);
+    const __m256i p0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 8));
     const __m256i greenBlue = _mm256_packus_epi32(_mm256_blend_epi16(p0, zero, 0xAA), _mm256_blend_epi16(p1, zero, 0xAA));
     const __m256i fourthRed = _mm256_packus_epi32(_mm256_srli_epi32(p0, 16), _mm256_srli_epi32(p1, 16));
     const Axis r = AxisOf(_mm256_and_si256(fourthRed, byte), kStrideRed);
@@ -60,73 +68,80 @@ inline void Stage1(const uint32_t* s, int32_t count, Block& b) {
     const __m256i lastStep = _mm256_blendv_epi8(_mm256_blendv_epi8(bl.step, g.step, lastGreen), r.step, lastRed);
     const __m256i c000 = _mm256_add_epi16(_mm256_add_epi16(r.offset, g.offset), bl.offset);
     const __m256i c111 = _mm256_add_epi16(c000, _mm256_add_epi16(_mm256_add_epi16(r.step, g.step), bl.step));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(b.corner[0] + i), c000);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(b.corner[1] + i), _mm256_add_epi16(c000, firstStep));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(b.corner[2] + i), _mm256_sub_epi16(c111, lastStep));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(b.corner[3] + i), c111);
+    StorePairs(b.words + kCorners01 + i, c000, _mm256_add_epi16(c000, firstStep));
+    StorePairs(b.words + kCorners23 + i, _mm256_sub_epi16(c111, lastStep), c111);
     // Remainders in falling order, and the weight pairs [high * 17 + middle] and [middle * 17 + low].
     const __m256i high = _mm256_max_epi16(_mm256_max_epi16(r.remainder, g.remainder), bl.remainder);
     const __m256i low = _mm256_min_epi16(_mm256_min_epi16(r.remainder, g.remainder), bl.remainder);
     const __m256i middle = _mm256_sub_epi16(
         _mm256_add_epi16(_mm256_add_epi16(r.remainder, g.remainder), bl.remainder), _mm256_add_epi16(high, low));
     const __m256i pairRow = _mm256_set1_epi16(kPairRow);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(b.lead + i),
-                       _mm256_add_epi16(_mm256_mullo_epi16(high, pairRow), _mm256_add_epi16(middle, middle)));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(b.trail + i),
-                       _mm256_add_epi16(_mm256_mullo_epi16(middle, pairRow), _mm256_add_epi16(low, low)));
+    StorePairs(b.words + kWeights + i, _mm256_add_epi16(_mm256_mullo_epi16(high, pairRow), _mm256_add_epi16(middle, middle)),
+               _mm256_add_epi16(_mm256_mullo_epi16(middle, pairRow), _mm256_add_epi16(low, low)));
   }
 }
 
-// Stage 2, the sums of the four terms of each pixel; the weights are broadcast over the lanes.
-inline void Stage2(const double* table, Block& b, int32_t count) {
-  // One walking pointer into the index arrays, which lie kBlock entries apart.
-  const uint16_t* index = b.corner[0];
-  double* sum = b.sum[0];
-  for (const uint16_t* end = index + count; index != end; ++index, sum += 4) {
-    const double* lead = &kLutWeights.lead[0][0] + index[4 * kBlock];
-    const double* trail = &kLutWeights.trail[0][0] + index[5 * kBlock];
-    __m256d v = _mm256_mul_pd(_mm256_broadcast_sd(lead), _mm256_loadu_pd(table + index[0]));
-    v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_broadcast_sd(lead + 1), _mm256_loadu_pd(table + index[kBlock])));
-    v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_broadcast_sd(trail), _mm256_loadu_pd(table + index[2 * kBlock])));
-    v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_broadcast_sd(trail + 1), _mm256_loadu_pd(table + index[3 * kBlock])));
-    _mm256_store_pd(sum, v);
-  }
+// The sum of the four terms of the pixel whose first word `words` points at.
+inline __m256d Sum(const double* table, const uint32_t* words) {
+  const uint32_t corners01 = words[kCorners01], corners23 = words[kCorners23], weights = words[kWeights];
+  const __m256d lead = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(LeadWeights(weights)));
+  const __m256d trail = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(TrailWeights(weights)));
+  __m256d v = _mm256_mul_pd(_mm256_permute_pd(lead, 0x0), _mm256_loadu_pd(table + Low(corners01)));
+  v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_permute_pd(lead, 0xF), _mm256_loadu_pd(table + High(corners01))));
+  v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_permute_pd(trail, 0x0), _mm256_loadu_pd(table + Low(corners23))));
+  return _mm256_add_pd(v, _mm256_mul_pd(_mm256_permute_pd(trail, 0xF), _mm256_loadu_pd(table + High(corners23))));
 }
 
-// Stage 3, four pixels at a time to bytes: min(255.0, v) keeps NaN (minpd answers its second operand
-// when one is NaN), truncation turns NaN and values below -2^31 into -2^31, and the saturating packs
-// take everything below 0 to 0, as the plain conversion does. count is a multiple of 4.
-inline void Stage3(const Block& b, int32_t count, uint32_t* t) {
+// Stage 2, four pixels per step. To bytes: min(255.0, v) keeps NaN (minpd answers its second operand
+// when one is NaN), truncation turns NaN and values below -2^31 into -2^31, and the saturating packs take
+// everything below 0 to 0, as the plain conversion does. count is a multiple of 4.
+template <bool kStream>
+inline void Stage2(const double* table, const Block& b, int32_t count, uint32_t* t) {
   const __m256d limit = _mm256_set1_pd(255.0);
   // After the packs, bytes 4k, 4k + 1, 4k + 2 are pixel k's red, green and blue: into the order blue,
   // green, red, zero of each word.
   const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 6, 5, 4, -1, 10, 9, 8, -1, 14, 13, 12, -1);
-  for (int32_t i = 0; i < count; i += 4) {
-    const __m128i p0 = _mm256_cvttpd_epi32(_mm256_min_pd(limit, _mm256_load_pd(b.sum[i])));
-    const __m128i p1 = _mm256_cvttpd_epi32(_mm256_min_pd(limit, _mm256_load_pd(b.sum[i + 1])));
-    const __m128i p2 = _mm256_cvttpd_epi32(_mm256_min_pd(limit, _mm256_load_pd(b.sum[i + 2])));
-    const __m128i p3 = _mm256_cvttpd_epi32(_mm256_min_pd(limit, _mm256_load_pd(b.sum[i + 3])));
-    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(t + i), _mm_shuffle_epi8(bytes, order));
+  const uint32_t* words = b.words;
+  for (const uint32_t* end = t + count; t != end; t += 4, words += 4) {
+    const __m128i p0 = _mm256_cvttpd_epi32(_mm256_min_pd(limit, Sum(table, words)));
+    const __m128i p1 = _mm256_cvttpd_epi32(_mm256_min_pd(limit, Sum(table, words + 1)));
+    const __m128i p2 = _mm256_cvttpd_epi32(_mm256_min_pd(limit, Sum(table, words + 2)));
+    const __m128i p3 = _mm256_cvttpd_epi32(_mm256_min_pd(limit, Sum(table, words + 3)));
+    const __m128i bytes = _mm_shuffle_epi8(_mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3)), order);
+    if (kStream)
+      _mm_stream_si128(reinterpret_cast<__m128i*>(t), bytes);
+    else
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(t), bytes);
   }
+}
+
+template <bool kStream>
+void Run(const PixelRows& source, const double table[kLutEntries], const PixelRect& rect, const PixelRows& target) {
+  Block block;
+  for (int32_t y = rect.y0; y < rect.y1; ++y) {
+    const uint32_t* s = source.Row(y);
+    uint32_t* t = target.Row(y);
+    const RowSplit split = SplitRow(t, rect.x0, rect.x1, 16, kStream ? 16 : 0);
+    if (y + 1 < rect.y1) PrefetchRowStart(source.Row(y + 1) + rect.x0);
+    int32_t x = rect.x0;
+    if (split.head) Lut3DRows_C(source, table, RowRect(x, y, split.head), target);
+    x += split.head;
+    for (const int32_t end = x + split.body; x < end;) {
+      const int32_t n = end - x < kBlock ? end - x : kBlock;
+      Stage1(s + x, n, block);
+      Stage2<kStream>(table, block, n, t + x);
+      x += n;
+    }
+    if (split.tail) Lut3DRows_C(source, table, RowRect(x, y, split.tail), target);
+  }
+  if (kStream) _mm_sfence();
 }
 }  // namespace
 
 void Lut3DRows_AVX2(const PixelRows& source, const double table[kLutEntries], const PixelRect& rect,
                     const PixelRows& target) {
-  Block block;
-  for (int32_t y = rect.y0; y < rect.y1; ++y) {
-    const uint32_t* s = source.Row(y);
-    uint32_t* t = target.Row(y);
-    const RowSplit split = SplitRow(t, rect.x0, rect.x1, 16, 0);
-    int32_t x = rect.x0;
-    for (const int32_t end = x + split.body; x < end;) {
-      const int32_t n = end - x < kBlock ? end - x : kBlock;
-      Stage1(s + x, n, block);
-      Stage2(table, block, n);
-      Stage3(block, n, t + x);
-      x += n;
-    }
-    if (split.tail) Lut3DRows_C(source, table, RowRect(x, y, split.tail), target);
-  }
+  if (StreamRect(rect))
+    Run<true>(source, table, rect, target);
+  else
+    Run<false>(source, table, rect, target);
 }

@@ -1,5 +1,7 @@
-// The colour matrix, four pixels per double register, eight per step: the arithmetic of the SSE2
-// variant (see there) with wider registers.
+// The colour matrix, four pixels per double register, eight per step: the doubles of the SSE2 variant
+// (see there) with wider registers. To bytes: min(255.0, v) keeps NaN (minpd answers its second operand
+// when one is NaN), truncation turns NaN and values below -2^31 into -2^31, and the saturating packs take
+// everything below 0 to 0, as the plain conversion does.
 #include <immintrin.h>
 
 #include "filter_simd.h"
@@ -7,7 +9,8 @@
 
 namespace {
 struct MixVectors {
-  __m256d weight[3][3], inOffset[3], outOffset[3], zero, limit;
+  __m256d weight[3][3], inOffset[3], outOffset[3], limit;
+  __m128i order;
 };
 
 inline __m256i ChannelOf(__m256i p, int shift) {
@@ -19,7 +22,7 @@ inline __m128i Byte4(__m256d r, __m256d g, __m256d b, const MixVectors& k, int c
   __m256d v = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(k.weight[c][1], g), _mm256_mul_pd(k.weight[c][0], r)),
                             _mm256_mul_pd(k.weight[c][2], b));
   if (kOffsets) v = _mm256_add_pd(v, k.outOffset[c]);
-  return _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(v, k.zero), k.limit));
+  return _mm256_cvttpd_epi32(_mm256_min_pd(k.limit, v));
 }
 
 template <bool kOffsets>
@@ -32,7 +35,9 @@ inline __m128i Mix4(__m128i r, __m128i g, __m128i b, const MixVectors& k) {
   }
   const __m128i red = Byte4<kOffsets>(R, G, B, k, 0), green = Byte4<kOffsets>(R, G, B, k, 1),
                 blue = Byte4<kOffsets>(R, G, B, k, 2);
-  return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(red, 16), _mm_slli_epi32(green, 8)), blue);
+  // Bytes k, 4 + k and 8 + k of the packs are pixel k's blue, green and red.
+  const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(blue, green), _mm_packs_epi32(red, red));
+  return _mm_shuffle_epi8(bytes, k.order);
 }
 
 template <bool kOffsets, bool kStream>
@@ -44,16 +49,18 @@ void Run(const PixelRows& source, const double cells[kColourMatrixCells], const 
     k.inOffset[c] = _mm256_set1_pd(m.inOffset[c]);
     k.outOffset[c] = _mm256_set1_pd(m.outOffset[c]);
   }
-  k.zero = _mm256_setzero_pd();
   k.limit = _mm256_set1_pd(255.0);
+  k.order = _mm_setr_epi8(0, 4, 8, -1, 1, 5, 9, -1, 2, 6, 10, -1, 3, 7, 11, -1);
   for (int32_t y = rect.y0; y < rect.y1; ++y) {
     const uint32_t* s = source.Row(y);
     uint32_t* t = target.Row(y);
     const RowSplit split = SplitRow(t, rect.x0, rect.x1, 8, kStream ? 32 : 0);
+    if (y + 1 < rect.y1) PrefetchRowStart(source.Row(y + 1) + rect.x0);
     int32_t x = rect.x0;
     if (split.head) ColourMatrixRows_C(source, cells, RowRect(x, y, split.head), target);
     x += split.head;
     for (const int32_t end = x + split.body; x < end; x += 8) {
+      PrefetchAhead(s + x);
       const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
       const __m256i r = ChannelOf(p, 16), g = ChannelOf(p, 8), b = ChannelOf(p, 0);
       const __m128i lo =

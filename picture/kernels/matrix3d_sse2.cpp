@@ -50,10 +50,12 @@ void Run(const PixelRows& source, const double cells[kColourMatrixCells], const 
     const uint32_t* s = source.Row(y);
     uint32_t* t = target.Row(y);
     const RowSplit split = SplitRow(t, rect.x0, rect.x1, 4, kStream ? 16 : 0);
+    if (y + 1 < rect.y1) PrefetchRowStart(source.Row(y + 1) + rect.x0);
     int32_t x = rect.x0;
     if (split.head) ColourMatrixRows_C(source, cells, RowRect(x, y, split.head), target);
     x += split.head;
     for (const int32_t end = x + split.body; x < end; x += 4) {
+      PrefetchAhead(s + x);
       const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
       const __m128i r = ChannelOf(p, 16), g = ChannelOf(p, 8), b = ChannelOf(p, 0);
       const __m128i lo = Mix2<kOffsets>(r, g, b, k);

@@ -1,5 +1,13 @@
-// Sepia toning, eight pixels per step: the arithmetic of the SSE2 variant (see there) in both 128-bit
-// lanes at once; every step stays within its lane, so pixels come out in the order they went in.
+// Sepia toning, eight pixels per step.
+//
+// pmaddwd on the words (blue, red) of each pixel, and on (green, fourth) shifted down, gives
+// B * wB + R * wR and G * wG + 0 exactly in 32 bits (weights of 16 bits signed, channels of 8 bits), so
+// their sum equals the plain 64-bit grey sum. The quotient by 1024 truncates toward zero: with a
+// negative weight, 1023 is added to negative sums before the arithmetic shift. |grey| < 24500, so the low
+// word of each grey value is the whole of it; pshufb copies it into the blue, green and red words of the
+// pixel and zeroes the fourth. Adding the offsets with 16-bit saturation and packing to unsigned bytes
+// clamps to 0..255 as the plain code does (offsets beyond 16 bits saturate, which changes no clamped
+// result), and the fourth word, 0 plus 0, packs to 0.
 #include <immintrin.h>
 
 #include "filter_simd.h"
@@ -9,44 +17,49 @@ namespace {
 inline short Saturated16(int32_t v) { return static_cast<short>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 
 struct Constants {
-  __m256i weights, offsets, fix;
+  __m256i low, weightsBR, weightsG, offsets, fix, spreadLow, spreadHigh;
 };
 
+template <bool kNegative>
 inline __m256i Tone8(__m256i p, const Constants& k) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i a = _mm256_madd_epi16(_mm256_unpacklo_epi8(p, zero), k.weights);
-  const __m256i b = _mm256_madd_epi16(_mm256_unpackhi_epi8(p, zero), k.weights);
-  const __m256 even = _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), _MM_SHUFFLE(2, 0, 2, 0));
-  const __m256 odd = _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), _MM_SHUFFLE(3, 1, 3, 1));
-  __m256i sum = _mm256_add_epi32(_mm256_castps_si256(even), _mm256_castps_si256(odd));
-  sum = _mm256_add_epi32(sum, _mm256_and_si256(_mm256_srai_epi32(sum, 31), k.fix));
+  const __m256i br = _mm256_madd_epi16(_mm256_and_si256(p, k.low), k.weightsBR);
+  const __m256i g = _mm256_madd_epi16(_mm256_srli_epi16(p, 8), k.weightsG);
+  __m256i sum = _mm256_add_epi32(br, g);
+  if (kNegative) sum = _mm256_add_epi32(sum, _mm256_and_si256(_mm256_srai_epi32(sum, 31), k.fix));
   const __m256i grey = _mm256_srai_epi32(sum, 10);
-  const __m256i grey16 = _mm256_packs_epi32(grey, grey);
-  const __m256i pairs = _mm256_unpacklo_epi16(grey16, grey16);
-  const __m256i lo = _mm256_adds_epi16(_mm256_unpacklo_epi32(pairs, pairs), k.offsets);
-  const __m256i hi = _mm256_adds_epi16(_mm256_unpackhi_epi32(pairs, pairs), k.offsets);
+  // Pixels 0, 1 (4, 5 in the upper lane) and 2, 3 (6, 7) as words: the pack keeps the pixel order.
+  const __m256i lo = _mm256_adds_epi16(_mm256_shuffle_epi8(grey, k.spreadLow), k.offsets);
+  const __m256i hi = _mm256_adds_epi16(_mm256_shuffle_epi8(grey, k.spreadHigh), k.offsets);
   return _mm256_packus_epi16(lo, hi);
 }
 
-template <bool kStream>
+template <bool kNegative, bool kStream>
 void Run(const PixelRows& source, const SepiaSettings& settings, const PixelRect& rect, const PixelRows& target) {
   Constants k;
-  const short wB = static_cast<short>(settings.weightBlue), wG = static_cast<short>(settings.weightGreen),
-              wR = static_cast<short>(settings.weightRed);
-  k.weights = _mm256_setr_epi16(wB, wG, wR, 0, wB, wG, wR, 0, wB, wG, wR, 0, wB, wG, wR, 0);
+  const uint32_t wB = static_cast<uint16_t>(settings.weightBlue), wG = static_cast<uint16_t>(settings.weightGreen),
+                 wR = static_cast<uint16_t>(settings.weightRed);
+  k.low = _mm256_set1_epi16(0xFF);
+  k.weightsBR = _mm256_set1_epi32(static_cast<int32_t>(wB | wR << 16));
+  k.weightsG = _mm256_set1_epi32(static_cast<int32_t>(wG));
   const short oB = Saturated16(settings.offsetBlue), oG = Saturated16(settings.offsetGreen),
               oR = Saturated16(settings.offsetRed);
-  k.offsets = _mm256_setr_epi16(oB, oG, oR, -32768, oB, oG, oR, -32768, oB, oG, oR, -32768, oB, oG, oR, -32768);
+  k.offsets = _mm256_setr_epi16(oB, oG, oR, 0, oB, oG, oR, 0, oB, oG, oR, 0, oB, oG, oR, 0);
   k.fix = _mm256_set1_epi32(1023);
+  k.spreadLow = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, -1, -1, 4, 5, 4, 5, 4, 5, -1, -1,  //
+                                 0, 1, 0, 1, 0, 1, -1, -1, 4, 5, 4, 5, 4, 5, -1, -1);
+  k.spreadHigh = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, -1, -1, 12, 13, 12, 13, 12, 13, -1, -1,  //
+                                  8, 9, 8, 9, 8, 9, -1, -1, 12, 13, 12, 13, 12, 13, -1, -1);
   for (int32_t y = rect.y0; y < rect.y1; ++y) {
     const uint32_t* s = source.Row(y);
     uint32_t* t = target.Row(y);
     const RowSplit split = SplitRow(t, rect.x0, rect.x1, 8, kStream ? 32 : 0);
+    if (y + 1 < rect.y1) PrefetchRowStart(source.Row(y + 1) + rect.x0);
     int32_t x = rect.x0;
     if (split.head) SepiaRows_C(source, settings, RowRect(x, y, split.head), target);
     x += split.head;
     for (const int32_t end = x + split.body; x < end; x += 8) {
-      const __m256i out = Tone8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x)), k);
+      PrefetchAhead(s + x);
+      const __m256i out = Tone8<kNegative>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x)), k);
       if (kStream)
         _mm256_stream_si256(reinterpret_cast<__m256i*>(t + x), out);
       else
@@ -61,8 +74,10 @@ void Run(const PixelRows& source, const SepiaSettings& settings, const PixelRect
 void SepiaRows_AVX2(const PixelRows& source, const SepiaSettings& settings, const PixelRect& rect,
                     const PixelRows& target) {
   if (!SepiaFitsVectors(settings)) return SepiaRows_C(source, settings, rect, target);
-  if (StreamRect(rect))
-    Run<true>(source, settings, rect, target);
+  const bool negative = settings.weightRed < 0 || settings.weightGreen < 0 || settings.weightBlue < 0;
+  const bool stream = StreamRect(rect);
+  if (negative)
+    stream ? Run<true, true>(source, settings, rect, target) : Run<true, false>(source, settings, rect, target);
   else
-    Run<false>(source, settings, rect, target);
+    stream ? Run<false, true>(source, settings, rect, target) : Run<false, false>(source, settings, rect, target);
 }

@@ -236,6 +236,8 @@ TEST(BlendTest, VariantsMatchThePlainKernel) {
       {716, 307}, {512, 512}, {1024, 1024}, {0, 0},
       {-307, 1331},                 // negative sums: truncated toward zero
       {-1024, -1024},
+      {8191, 8191}, {8191, 127}, {63, 63},  // the widest weights of the blend in 16-bit lanes (AVX2)
+      {8192, 0}, {0, 8192},                 // just past them
       {32767, 32767}, {-32768, 32767}, {32767, -32768},  // the widest weights the vectors take
       {40000, 1}, {INT32_MIN, INT32_MAX},                // too wide: the plain kernel does them
   };
@@ -292,6 +294,32 @@ TEST(TintTest, VariantsMatchThePlainKernel) {
           16, 2, [&](const PixelRows& t) { TintRows_C(source.rows(), factors, t); },
           [&](const PixelRows& t) { variant.function(source.rows(), factors, t); });
       EXPECT_EQ(d, "") << variant.name << std::hex << " pixel " << c.pixel;
+    }
+  }
+}
+
+// Every colour, sixteen rows of 4096 at a time, through a warm tone and an odd pair of bases: the fast
+// variants may take shortcuts that only agree with the doubles where no grey value lands on a boundary.
+TEST(TintTest, VariantsOnEveryColour) {
+  const Variant<TintFunction> variants[] = {
+      {"SSE2", TintRows_SSE2, true},
+      {"AVX2", TintRows_AVX2, filters_test::ProcessorHasAvx2()},
+  };
+  const std::pair<uint32_t, uint32_t> bases[] = {{0x4C961D, 0xFFE6B4}, {0x123456, 0xFEDCBA}};
+  std::mt19937 rng(20);
+  Picture source(4096, 16), expected(4096, 16), actual(4096, 16);
+  for (uint32_t first = 0; first < (1u << 24); first += 4096 * 16) {
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 4096; ++x) source.at(x, y) = (first + y * 4096 + x) | (rng() & 0xFF000000u);
+    for (auto base : bases) {
+      const TintFactors factors = MakeTintFactors(base.first, base.second);
+      TintRows_C(source.rows(), factors, expected.rows());
+      for (const auto& variant : variants) {
+        if (!variant.supported) continue;
+        variant.function(source.rows(), factors, actual.rows());
+        ASSERT_EQ(FirstDifference(expected, actual), "") << variant.name << std::hex << " colours from " << first
+                                                         << " grey " << base.first << " tint " << base.second;
+      }
     }
   }
 }
