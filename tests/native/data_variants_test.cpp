@@ -12,11 +12,12 @@
 #include "data_image.h"
 #include "picture/kernels/minmax.h"
 #include "picture/kernels/statistics.h"
+#include "variants.h"
 
 namespace {
 using data_test::TestImage;
 
-bool ProcessorHasAvx2() { return __builtin_cpu_supports("avx2"); }
+using variants_test::ProcessorHasAvx2;
 
 enum Fill { kLowBytes, kHighBytes, kRandom, kRamp };
 const Fill kFills[] = {kLowBytes, kHighBytes, kRandom, kRamp};

@@ -15,6 +15,7 @@
 
 #include "picture/kernels/matrix.h"
 #include "tests/reference/geometry_image.h"
+#include "variants.h"
 
 namespace {
 using geometry_reference::FirstMismatch;
@@ -23,18 +24,9 @@ using geometry_reference::Random;
 
 const uint32_t kUnwritten = 0xA5C3E10Fu;
 
-bool ProcessorHasAvx2() { return __builtin_cpu_supports("avx2"); }
-
 typedef void (*MatrixKernel)(const PixelRows&, const PixelRows&, const MatrixSettings&, unsigned);
-struct Variant {
-  const char* name;
-  MatrixKernel function;
-};
-
-std::vector<Variant> FastVariants() {
-  std::vector<Variant> v = {{"SSE2", MatrixFilter_SSE2}};
-  if (ProcessorHasAvx2()) v.push_back({"AVX2", MatrixFilter_AVX2});
-  return v;
+std::vector<variants_test::Variant<MatrixKernel>> FastVariants() {
+  return variants_test::Fast<MatrixKernel>(MatrixFilter_SSE2, MatrixFilter_AVX2);
 }
 
 enum Fill { kRandomFill, kLowBytes, kHighBytes };
@@ -59,7 +51,7 @@ std::string Describe(const MatrixSettings& s, unsigned channels, const Image& so
 std::string Compare(const Image& source, const MatrixSettings& s, unsigned channels) {
   Image expected(source.width, source.height, kUnwritten);
   MatrixFilter_C(source.rows(), expected.rows(), s, channels);
-  for (const Variant& v : FastVariants()) {
+  for (const auto& v : FastVariants()) {
     Image actual(source.width, source.height, kUnwritten, !source.bottomUp);
     v.function(source.rows(), actual.rows(), s, channels);
     const std::string mismatch = FirstMismatch(expected, actual.rows());
