@@ -58,10 +58,6 @@ void Blend(const PixelRows& source, int32_t ws, const PixelRows& dest, int32_t w
       PrefetchRowStart(source.Row(y + 1));
       PrefetchRowStart(dest.Row(y + 1));
     }
-    if (y + 1 < out.height) {
-      PrefetchRowStart(source.Row(y + 1));
-      PrefetchRowStart(dest.Row(y + 1));
-    }
     if (split.head) BlendRows_C(RowView(source, 0, y, split.head), ws, RowView(dest, 0, y, split.head), wd,
                                 RowView(out, 0, y, split.head));
     int32_t x = split.head;

@@ -9,6 +9,11 @@
 // the sums of four pixels then become bytes together, straight from the registers. Each weight pair is
 // read with one load and its two weights spread over the lanes by in-lane shuffles, which measured
 // faster than four broadcast loads.
+//
+// On large rectangles stage 2 reads a copy of the table on the stack with each entry padded to 32 bytes:
+// the reads, most of which miss the first-level cache, then never straddle two cache lines, which
+// measured about a tenth faster overall. (Keeping an entry and its blue neighbour in one line, twice the
+// size, measured slower: fewer of the reads hit the first-level cache.)
 #include <immintrin.h>
 
 #include "filter_simd.h"
@@ -40,7 +45,8 @@ inline void StorePairs(uint32_t* out, __m256i low, __m256i high) {
   _mm256_store_si256(reinterpret_cast<__m256i*>(out + 8), _mm256_unpackhi_epi16(low, high));
 }
 
-// Sixteen pixels per step, in 16-bit lanes.
+// Sixteen pixels per step, in 16-bit lanes; the corner indices for a table of entries `strides` apart.
+template <int16_t kRed, int16_t kGreen, int16_t kBlue>
 inline void Stage1(const uint32_t* s, int32_t count, Block& b) {
   const __m256i zero = _mm256_setzero_si256(), byte = _mm256_set1_epi16(0xFF);
   for (int32_t i = 0; i < count; i += 16) {
@@ -49,9 +55,9 @@ inline void Stage1(const uint32_t* s, int32_t count, Block& b) {
     const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 8));
     const __m256i greenBlue = _mm256_packus_epi32(_mm256_blend_epi16(p0, zero, 0xAA), _mm256_blend_epi16(p1, zero, 0xAA));
     const __m256i fourthRed = _mm256_packus_epi32(_mm256_srli_epi32(p0, 16), _mm256_srli_epi32(p1, 16));
-    const Axis r = AxisOf(_mm256_and_si256(fourthRed, byte), kStrideRed);
-    const Axis g = AxisOf(_mm256_srli_epi16(greenBlue, 8), kStrideGreen);
-    const Axis bl = AxisOf(_mm256_and_si256(greenBlue, byte), kStrideBlue);
+    const Axis r = AxisOf(_mm256_and_si256(fourthRed, byte), kRed);
+    const Axis g = AxisOf(_mm256_srli_epi16(greenBlue, 8), kGreen);
+    const Axis bl = AxisOf(_mm256_and_si256(greenBlue, byte), kBlue);
     const __m256i rg = _mm256_cmpgt_epi16(r.remainder, g.remainder);   // fr > fg
     const __m256i gb = _mm256_cmpgt_epi16(g.remainder, bl.remainder);  // fg > fb
     const __m256i rb = _mm256_cmpgt_epi16(r.remainder, bl.remainder);  // fr > fb
@@ -81,21 +87,28 @@ inline void Stage1(const uint32_t* s, int32_t count, Block& b) {
   }
 }
 
+// A corner's entry: an aligned load from the repacked table, else an unaligned one from the caller's.
+template <bool kPacked>
+inline __m256d Load(const double* entry) {
+  return kPacked ? _mm256_load_pd(entry) : _mm256_loadu_pd(entry);
+}
+
 // The sum of the four terms of the pixel whose first word `words` points at.
+template <bool kPacked>
 inline __m256d Sum(const double* table, const uint32_t* words) {
   const uint32_t corners01 = words[kCorners01], corners23 = words[kCorners23], weights = words[kWeights];
   const __m256d lead = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(LeadWeights(weights)));
   const __m256d trail = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(TrailWeights(weights)));
-  __m256d v = _mm256_mul_pd(_mm256_permute_pd(lead, 0x0), _mm256_loadu_pd(table + Low(corners01)));
-  v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_permute_pd(lead, 0xF), _mm256_loadu_pd(table + High(corners01))));
-  v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_permute_pd(trail, 0x0), _mm256_loadu_pd(table + Low(corners23))));
-  return _mm256_add_pd(v, _mm256_mul_pd(_mm256_permute_pd(trail, 0xF), _mm256_loadu_pd(table + High(corners23))));
+  __m256d v = _mm256_mul_pd(_mm256_permute_pd(lead, 0x0), Load<kPacked>(table + Low(corners01)));
+  v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_permute_pd(lead, 0xF), Load<kPacked>(table + High(corners01))));
+  v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_permute_pd(trail, 0x0), Load<kPacked>(table + Low(corners23))));
+  return _mm256_add_pd(v, _mm256_mul_pd(_mm256_permute_pd(trail, 0xF), Load<kPacked>(table + High(corners23))));
 }
 
 // Stage 2, four pixels per step. To bytes: min(255.0, v) keeps NaN (minpd answers its second operand
 // when one is NaN), truncation turns NaN and values below -2^31 into -2^31, and the saturating packs take
 // everything below 0 to 0, as the plain conversion does. count is a multiple of 4.
-template <bool kStream>
+template <bool kStream, bool kPacked>
 inline void Stage2(const double* table, const Block& b, int32_t count, uint32_t* t) {
   const __m256d limit = _mm256_set1_pd(255.0);
   // After the packs, bytes 4k, 4k + 1, 4k + 2 are pixel k's red, green and blue: into the order blue,
@@ -103,10 +116,10 @@ inline void Stage2(const double* table, const Block& b, int32_t count, uint32_t*
   const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 6, 5, 4, -1, 10, 9, 8, -1, 14, 13, 12, -1);
   const uint32_t* words = b.words;
   for (const uint32_t* end = t + count; t != end; t += 4, words += 4) {
-    const __m128i p0 = _mm256_cvttpd_epi32(_mm256_min_pd(limit, Sum(table, words)));
-    const __m128i p1 = _mm256_cvttpd_epi32(_mm256_min_pd(limit, Sum(table, words + 1)));
-    const __m128i p2 = _mm256_cvttpd_epi32(_mm256_min_pd(limit, Sum(table, words + 2)));
-    const __m128i p3 = _mm256_cvttpd_epi32(_mm256_min_pd(limit, Sum(table, words + 3)));
+    const __m128i p0 = _mm256_cvttpd_epi32(_mm256_min_pd(limit, Sum<kPacked>(table, words)));
+    const __m128i p1 = _mm256_cvttpd_epi32(_mm256_min_pd(limit, Sum<kPacked>(table, words + 1)));
+    const __m128i p2 = _mm256_cvttpd_epi32(_mm256_min_pd(limit, Sum<kPacked>(table, words + 2)));
+    const __m128i p3 = _mm256_cvttpd_epi32(_mm256_min_pd(limit, Sum<kPacked>(table, words + 3)));
     const __m128i bytes = _mm_shuffle_epi8(_mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3)), order);
     if (kStream)
       _mm_stream_si128(reinterpret_cast<__m128i*>(t), bytes);
@@ -115,8 +128,26 @@ inline void Stage2(const double* table, const Block& b, int32_t count, uint32_t*
   }
 }
 
-template <bool kStream>
-void Run(const PixelRows& source, const double table[kLutEntries], const PixelRect& rect, const PixelRows& target) {
+// The used lattice points 0 to 15 of each axis, each entry's three components padded to four doubles so
+// that every corner is one aligned 32-byte load that never straddles two cache lines.
+enum { kPackedPoints = kLutLastUsedPoint + 1, kPackedEntries = kPackedPoints * kPackedPoints * kPackedPoints };
+const int16_t kPackedBlue = 4, kPackedGreen = kPackedPoints * 4, kPackedRed = kPackedPoints * kPackedPoints * 4;
+// Below this many pixels, packing the table costs more than it saves.
+const int64_t kPackPixels = 1 << 16;
+
+void Pack(const double* table, double* packed) {
+  for (int r = 0; r < kPackedPoints; ++r)
+    for (int g = 0; g < kPackedPoints; ++g)
+      for (int b = 0; b < kPackedPoints; ++b) {
+        const double* from = table + LutEntry(r, g, b, 0);
+        double* to = packed + ((r * kPackedPoints + g) * kPackedPoints + b) * 4;
+        to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 0.0;
+      }
+}
+
+template <bool kStream, bool kPacked>
+void Run(const PixelRows& source, const double table[kLutEntries], const double* lookup, const PixelRect& rect,
+         const PixelRows& target) {
   Block block;
   for (int32_t y = rect.y0; y < rect.y1; ++y) {
     const uint32_t* s = source.Row(y);
@@ -128,8 +159,11 @@ void Run(const PixelRows& source, const double table[kLutEntries], const PixelRe
     x += split.head;
     for (const int32_t end = x + split.body; x < end;) {
       const int32_t n = end - x < kBlock ? end - x : kBlock;
-      Stage1(s + x, n, block);
-      Stage2<kStream>(table, block, n, t + x);
+      if (kPacked)
+        Stage1<kPackedRed, kPackedGreen, kPackedBlue>(s + x, n, block);
+      else
+        Stage1<kStrideRed, kStrideGreen, kStrideBlue>(s + x, n, block);
+      Stage2<kStream, kPacked>(lookup, block, n, t + x);
       x += n;
     }
     if (split.tail) Lut3DRows_C(source, table, RowRect(x, y, split.tail), target);
@@ -140,8 +174,14 @@ void Run(const PixelRows& source, const double table[kLutEntries], const PixelRe
 
 void Lut3DRows_AVX2(const PixelRows& source, const double table[kLutEntries], const PixelRect& rect,
                     const PixelRows& target) {
-  if (StreamRect(rect))
-    Run<true>(source, table, rect, target);
-  else
-    Run<false>(source, table, rect, target);
+  if (static_cast<int64_t>(rect.x1 - rect.x0) * (rect.y1 - rect.y0) >= kPackPixels) {
+    alignas(32) double packed[kPackedEntries * 4];  // 128 KiB
+    Pack(table, packed);
+    if (StreamRect(rect))
+      Run<true, true>(source, table, packed, rect, target);
+    else
+      Run<false, true>(source, table, packed, rect, target);
+  } else {
+    Run<false, false>(source, table, table, rect, target);
+  }
 }

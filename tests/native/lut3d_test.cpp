@@ -190,23 +190,26 @@ TEST(Lut3DTest, VariantsMatchThePlainKernel) {
 }
 
 // Every combination of the three remainders, on random lattice cells, with tables holding
-// non-finite entries: every tetrahedron and every tie.
+// non-finite entries: every tetrahedron and every tie. Sixteen bands of 17 rows, each with fresh cells,
+// make the picture large enough for the variants' large-rectangle path too.
 TEST(Lut3DTest, VariantsOnEveryRemainderCombination) {
   std::mt19937 rng(35);
-  Picture source(289, 17);
-  for (int r = 0; r < 17; ++r)
+  const int kHeight = 17 * 16;
+  Picture source(289, kHeight);
+  for (int y = 0; y < kHeight; ++y)
     for (int g = 0; g < 17; ++g)
       for (int b = 0; b < 17; ++b) {
+        const int r = y % 17;
         auto byte = [&](int remainder) { return 17 * static_cast<int>(rng() % (remainder ? 15 : 16)) + remainder; };
-        source.at(g * 17 + b, r) = Pixel(byte(r), byte(g), byte(b)) | (rng() & 0xFF000000u);
+        source.at(g * 17 + b, y) = Pixel(byte(r), byte(g), byte(b)) | (rng() & 0xFF000000u);
       }
-  const PixelRect whole = {0, 0, 289, 17};
+  const PixelRect whole = {0, 0, 289, kHeight};
   for (const auto& variant : LutVariants()) {
     if (!variant.supported) continue;
     for (int t = 0; t < 4; ++t) {
       const std::vector<double> table = TableWithNonFinites(rng);
       EXPECT_EQ(filters_test::CompareOnBothFills(
-                    289, 17, [&](const PixelRows& out) { Lut3DRows_C(source.rows(), table.data(), whole, out); },
+                    289, kHeight, [&](const PixelRows& out) { Lut3DRows_C(source.rows(), table.data(), whole, out); },
                     [&](const PixelRows& out) { variant.function(source.rows(), table.data(), whole, out); }),
                 "")
           << variant.name << " table " << t;
