@@ -10,6 +10,7 @@
 
 #include "picture/kernels/support.h"
 #include "picture/rows.h"
+#include "variants.h"
 
 namespace filters_test {
 
@@ -92,7 +93,7 @@ struct Variant {
 };
 
 // The processor's own answer, whatever YVK_PLAIN_KERNELS says: the tests run every variant it can.
-inline bool ProcessorHasAvx2() { return __builtin_cpu_supports("avx2"); }
+using variants_test::ProcessorHasAvx2;
 
 // Source contents: every byte 0 or 1, every byte 254 or 255, or random; the fourth byte too.
 enum SourceFill { kLowBytes, kHighBytes, kRandomBytes };
