@@ -1,6 +1,7 @@
 // Pictures in plain memory for the filter tests: bottom-up like a host DIB or top-down (negative
 // rowBytes), with one spare word at the end of every row so that a write past a row shows up.
 #pragma once
+#include <gtest/gtest.h>
 #include <stdint.h>
 #include <stdio.h>
 
@@ -137,6 +138,29 @@ inline std::string RectText(const PixelRect& r) {
   char text[64];
   snprintf(text, sizeof text, "rect %d,%d-%d,%d", r.x0, r.y0, r.x1, r.y1);
   return text;
+}
+
+// Calls check(source, rect, large, what) for every variant size, fill and rectangle: on the large
+// sizes only random bytes and the first two rectangles. what names the case. Stops at the first fatal
+// failure.
+template <typename Check>
+void ForVariantRects(std::mt19937& rng, Check check) {
+  for (auto size : VariantSizes()) {
+    const int w = size.first, h = size.second;
+    const bool large = LargeSize(w, h);
+    for (SourceFill fill : kSourceFills) {
+      if (large && fill != kRandomBytes) continue;
+      Picture source(w, h, rng() & 1);
+      FillSource(source, fill, rng);
+      std::vector<PixelRect> rects = VariantRects(w, h, rng);
+      if (large) rects.resize(2);
+      for (const PixelRect& rect : rects) {
+        check(source, rect, large,
+              std::to_string(w) + "x" + std::to_string(h) + " " + FillName(fill) + " " + RectText(rect));
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+    }
+  }
 }
 
 // Runs the plain kernel and a variant into targets pre-filled with two different words, one pair per

@@ -167,25 +167,16 @@ TEST(Lut3DTest, VariantsMatchThePlainKernel) {
   const std::vector<double> tables[] = {RandomTable(rng), TableWithNonFinites(rng)};
   for (const auto& variant : LutVariants()) {
     if (!variant.supported) continue;
-    for (auto size : filters_test::VariantSizes()) {
-      const int w = size.first, h = size.second;
-      const bool large = filters_test::LargeSize(w, h);
-      for (filters_test::SourceFill fill : filters_test::kSourceFills) {
-        if (large && fill != filters_test::kRandomBytes) continue;
-        Picture source(w, h, rng() & 1);
-        filters_test::FillSource(source, fill, rng);
-        std::vector<PixelRect> rects = filters_test::VariantRects(w, h, rng);
-        if (large) rects.resize(2);
-        for (const PixelRect& rect : rects)
-          for (int t = 0; t < 2; ++t) {
-            const std::string d = filters_test::CompareOnBothFills(
-                w, h, [&](const PixelRows& out) { Lut3DRows_C(source.rows(), tables[t].data(), rect, out); },
-                [&](const PixelRows& out) { variant.function(source.rows(), tables[t].data(), rect, out); });
-            ASSERT_EQ(d, "") << variant.name << " " << w << "x" << h << " " << filters_test::FillName(fill) << " "
-                             << filters_test::RectText(rect) << (t ? " table with non-finite entries" : "");
-          }
+    filters_test::ForVariantRects(rng, [&](const Picture& source, const PixelRect& rect, bool,
+                                           const std::string& what) {
+      for (int t = 0; t < 2; ++t) {
+        const std::string d = filters_test::CompareOnBothFills(
+            source.width(), source.height(),
+            [&](const PixelRows& out) { Lut3DRows_C(source.rows(), tables[t].data(), rect, out); },
+            [&](const PixelRows& out) { variant.function(source.rows(), tables[t].data(), rect, out); });
+        ASSERT_EQ(d, "") << variant.name << " " << what << (t ? " table with non-finite entries" : "");
       }
-    }
+    });
   }
 }
 

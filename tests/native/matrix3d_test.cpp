@@ -181,26 +181,17 @@ TEST(ColourMatrixTest, VariantsMatchThePlainKernel) {
   const std::vector<Grid> grids = VariantGrids(rng);
   for (const auto& variant : variants) {
     if (!variant.supported) continue;
-    for (auto size : filters_test::VariantSizes()) {
-      const int w = size.first, h = size.second;
-      const bool large = filters_test::LargeSize(w, h);
-      for (filters_test::SourceFill fill : filters_test::kSourceFills) {
-        if (large && fill != filters_test::kRandomBytes) continue;
-        Picture source(w, h, rng() & 1);
-        filters_test::FillSource(source, fill, rng);
-        std::vector<PixelRect> rects = filters_test::VariantRects(w, h, rng);
-        if (large) rects.resize(2);
-        for (const PixelRect& rect : rects)
-          for (const Grid& g : grids) {
-            if (large && &g != &grids[1]) continue;
-            const std::string d = filters_test::CompareOnBothFills(
-                w, h, [&](const PixelRows& t) { ColourMatrixRows_C(source.rows(), g.cells, rect, t); },
-                [&](const PixelRows& t) { variant.function(source.rows(), g.cells, rect, t); });
-            ASSERT_EQ(d, "") << variant.name << " " << w << "x" << h << " " << filters_test::FillName(fill) << " "
-                             << filters_test::RectText(rect) << " " << g.what;
-          }
+    filters_test::ForVariantRects(rng, [&](const Picture& source, const PixelRect& rect, bool large,
+                                           const std::string& what) {
+      for (const Grid& g : grids) {
+        if (large && &g != &grids[1]) continue;
+        const std::string d = filters_test::CompareOnBothFills(
+            source.width(), source.height(),
+            [&](const PixelRows& t) { ColourMatrixRows_C(source.rows(), g.cells, rect, t); },
+            [&](const PixelRows& t) { variant.function(source.rows(), g.cells, rect, t); });
+        ASSERT_EQ(d, "") << variant.name << " " << what << " " << g.what;
       }
-    }
+    });
     // (0.5 x 41 + 0.3 x 209) + 0.2 x 134 = 109.99999999999999 at every position of a vector.
     Picture source(16, 2);
     source.Fill(Pixel(209, 41, 134));

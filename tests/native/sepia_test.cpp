@@ -112,28 +112,19 @@ TEST(SepiaTest, VariantsMatchThePlainKernel) {
   std::mt19937 rng(54);
   for (const auto& variant : variants) {
     if (!variant.supported) continue;
-    for (auto size : filters_test::VariantSizes()) {
-      const int w = size.first, h = size.second;
-      const bool large = filters_test::LargeSize(w, h);
-      for (filters_test::SourceFill fill : filters_test::kSourceFills) {
-        if (large && fill != filters_test::kRandomBytes) continue;
-        Picture source(w, h, rng() & 1);
-        filters_test::FillSource(source, fill, rng);
-        std::vector<PixelRect> rects = filters_test::VariantRects(w, h, rng);
-        if (large) rects.resize(2);
-        for (const PixelRect& rect : rects)
-          for (const SepiaSettings& set : settings) {
-            if (large && &set != &settings[2]) continue;
-            const std::string d = filters_test::CompareOnBothFills(
-                w, h, [&](const PixelRows& t) { SepiaRows_C(source.rows(), set, rect, t); },
-                [&](const PixelRows& t) { variant.function(source.rows(), set, rect, t); });
-            ASSERT_EQ(d, "") << variant.name << " " << w << "x" << h << " " << filters_test::FillName(fill) << " "
-                             << filters_test::RectText(rect) << " weights " << set.weightRed << ", "
-                             << set.weightGreen << ", " << set.weightBlue << " offsets " << set.offsetRed << ", "
-                             << set.offsetGreen << ", " << set.offsetBlue;
-          }
+    filters_test::ForVariantRects(rng, [&](const Picture& source, const PixelRect& rect, bool large,
+                                           const std::string& what) {
+      const int w = source.width(), h = source.height();
+      for (const SepiaSettings& set : settings) {
+        if (large && &set != &settings[2]) continue;
+        const std::string d = filters_test::CompareOnBothFills(
+            w, h, [&](const PixelRows& t) { SepiaRows_C(source.rows(), set, rect, t); },
+            [&](const PixelRows& t) { variant.function(source.rows(), set, rect, t); });
+        ASSERT_EQ(d, "") << variant.name << " " << what << " weights " << set.weightRed << ", " << set.weightGreen
+                         << ", " << set.weightBlue << " offsets " << set.offsetRed << ", " << set.offsetGreen << ", "
+                         << set.offsetBlue;
       }
-    }
+    });
   }
 }
 
