@@ -40,12 +40,12 @@ inline void StreamLines8(const uint32_t (&line)[8][kTurnPanel8], uint32_t* out, 
 }
 
 template <bool stream>
-void Rotate90Panel8(const PixelRows& s, const PixelRows& t, int32_t x, int32_t height) {
+void Rotate90Panel8(const PixelRows& s, const PixelRows& t, int32_t x, int32_t top, int32_t bottom) {
   const uint32_t* rows[kTurnPanel8];
   for (int i = 0; i < kTurnPanel8; ++i) rows[i] = RowOf(s, x + i);
   const ptrdiff_t stride = Stride(t);
   uint32_t line[8][kTurnPanel8];
-  for (int32_t y = 0; y < height; y += 8) {
+  for (int32_t y = top; y < bottom; y += 8) {
     const int32_t column = s.width - 8 - y;
     const int32_t ahead = column > kTurnAhead8 ? column - kTurnAhead8 : 0;
     uint32_t* out = RowOf(t, y) + x;
@@ -63,12 +63,12 @@ void Rotate90Panel8(const PixelRows& s, const PixelRows& t, int32_t x, int32_t h
 }
 
 template <bool stream>
-void Rotate270Panel8(const PixelRows& s, const PixelRows& t, int32_t x, int32_t height) {
+void Rotate270Panel8(const PixelRows& s, const PixelRows& t, int32_t x, int32_t top, int32_t bottom) {
   const uint32_t* rows[kTurnPanel8];
   for (int i = 0; i < kTurnPanel8; ++i) rows[i] = RowOf(s, s.height - 1 - x - i);
   const ptrdiff_t stride = Stride(t);
   uint32_t line[8][kTurnPanel8];
-  for (int32_t y = 0; y < height; y += 8) {
+  for (int32_t y = top; y < bottom; y += 8) {
     const int32_t ahead = y + kTurnAhead8 < s.width ? y + kTurnAhead8 : s.width - 1;
     uint32_t* out = RowOf(t, y) + x;
     for (int q = 0; q < kTurnPanel8; q += 8) {
@@ -123,11 +123,13 @@ int32_t Copy8(const uint32_t* in, uint32_t* out, int32_t width) {
 }  // namespace
 
 void Rotate90Rows_AVX2(const PixelRows& source, const PixelRows& target) {
-  Turn<8, kTurnPanel8>(source, target, Rotate90Panel8<false>, Rotate90Panel8<true>, Rotate90Tile8, Rotate90Pixel);
+  Turn<8, kTurnPanel8>(source, target, AlignedTop(source, 8, true), Rotate90Panel8<false>, Rotate90Panel8<true>,
+                       Rotate90Tile8, Rotate90Pixel);
 }
 
 void Rotate270Rows_AVX2(const PixelRows& source, const PixelRows& target) {
-  Turn<8, kTurnPanel8>(source, target, Rotate270Panel8<false>, Rotate270Panel8<true>, Rotate270Tile8, Rotate270Pixel);
+  Turn<8, kTurnPanel8>(source, target, AlignedTop(source, 8, false), Rotate270Panel8<false>, Rotate270Panel8<true>,
+                       Rotate270Tile8, Rotate270Pixel);
 }
 
 void Rotate180Rows_AVX2(const PixelRows& source, const PixelRows& target) {
@@ -295,14 +297,26 @@ inline __m256i Divide8(__m256i sums, const BoxDivide& d) {
 }
 
 // BoxTiled4 eight target pixels per step: each 256-bit load holds the boxes of two neighbours, which the
-// in-lane unpacks keep in the two halves.
+// in-lane unpacks keep in the two halves. Rows go in pairs: interleaving their bytes lets one multiply-add
+// with ones sum each byte of the two rows.
 int32_t BoxTiled8(const uint32_t* const* rows, int32_t by, int32_t width, uint32_t* out, const BoxDivide& d) {
-  const __m256i zero = _mm256_setzero_si256();
+  const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi8(1);
   int32_t j = 0;
   for (; j + 8 <= width; j += 8) {
     __m256i sum[4] = {zero, zero, zero, zero};
-    for (int32_t r = 0; r < by; ++r) {
-      const uint32_t* in = rows[r] + 4 * static_cast<size_t>(j);
+    const size_t from = 4 * static_cast<size_t>(j);
+    int32_t r = 0;
+    for (; r + 2 <= by; r += 2) {
+      const uint32_t* a = rows[r] + from;
+      const uint32_t* b = rows[r + 1] + from;
+      for (int q = 0; q < 4; ++q) {
+        const __m256i p = Load8(a + 8 * q), o = Load8(b + 8 * q);
+        sum[q] = _mm256_add_epi16(sum[q], _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(p, o), ones),
+                                                           _mm256_maddubs_epi16(_mm256_unpackhi_epi8(p, o), ones)));
+      }
+    }
+    if (r < by) {
+      const uint32_t* in = rows[r] + from;
       for (int q = 0; q < 4; ++q) {
         const __m256i p = Load8(in + 8 * q);
         sum[q] = _mm256_add_epi16(sum[q], _mm256_add_epi16(_mm256_unpacklo_epi8(p, zero), _mm256_unpackhi_epi8(p, zero)));

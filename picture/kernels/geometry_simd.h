@@ -70,12 +70,12 @@ inline void StreamLines4(const uint32_t (&line)[n][panel], uint32_t* out, ptrdif
 // Rotate90: T(x, y) = S(W - 1 - y, x). The source rows are read from right to left, so the prefetch
 // looks a few lines to the left (staying inside the row).
 template <bool stream>
-void Rotate90Panel4(const PixelRows& s, const PixelRows& t, int32_t x, int32_t height) {
+void Rotate90Panel4(const PixelRows& s, const PixelRows& t, int32_t x, int32_t top, int32_t bottom) {
   const uint32_t* rows[kTurnPanel];
   for (int i = 0; i < kTurnPanel; ++i) rows[i] = RowOf(s, x + i);
   const ptrdiff_t stride = Stride(t);
   uint32_t line[4][kTurnPanel];
-  for (int32_t y = 0; y < height; y += 4) {
+  for (int32_t y = top; y < bottom; y += 4) {
     const int32_t column = s.width - 4 - y;
     const int32_t ahead = column > kTurnAhead ? column - kTurnAhead : 0;
     uint32_t* out = RowOf(t, y) + x;
@@ -95,12 +95,12 @@ void Rotate90Panel4(const PixelRows& s, const PixelRows& t, int32_t x, int32_t h
 
 // Rotate270: T(x, y) = S(y, H - 1 - x), source rows read from left to right.
 template <bool stream>
-void Rotate270Panel4(const PixelRows& s, const PixelRows& t, int32_t x, int32_t height) {
+void Rotate270Panel4(const PixelRows& s, const PixelRows& t, int32_t x, int32_t top, int32_t bottom) {
   const uint32_t* rows[kTurnPanel];
   for (int i = 0; i < kTurnPanel; ++i) rows[i] = RowOf(s, s.height - 1 - x - i);
   const ptrdiff_t stride = Stride(t);
   uint32_t line[4][kTurnPanel];
-  for (int32_t y = 0; y < height; y += 4) {
+  for (int32_t y = top; y < bottom; y += 4) {
     const int32_t ahead = y + kTurnAhead < s.width ? y + kTurnAhead : s.width - 1;
     uint32_t* out = RowOf(t, y) + x;
     for (int q = 0; q < kTurnPanel; q += 4) {
@@ -165,36 +165,48 @@ inline int32_t HeadPixels(const uint32_t* out, int32_t count, uint32_t bytes) {
 
 // A quarter turn in tiles of n x n: whole panels of `panel` columns from the first column that starts
 // a cache line (when streaming, else from column 0), single tiles on both sides of them, and what no
-// tile covers one pixel at a time through `pixel`.
+// tile covers one pixel at a time through `pixel`. The tiles cover target rows from `top` (below n),
+// chosen so that their source loads are aligned.
 template <int n, int panel, class Panel, class StreamPanel, class Tile, class PixelMap>
-void Turn(const PixelRows& s, const PixelRows& t, Panel plainPanel, StreamPanel streamPanel, Tile tile,
-          PixelMap pixel) {
-  const int32_t height = t.height & ~(n - 1);
+void Turn(const PixelRows& s, const PixelRows& t, int32_t top, Panel plainPanel, StreamPanel streamPanel,
+          Tile tile, PixelMap pixel) {
+  if (top + n > t.height) top = 0;
+  const int32_t bottom = top + (t.height - top) / n * n;
   int32_t first = 0;
   const bool stream = StreamTarget(t, &first);
   if (!stream) first = 0;
   const int32_t last = first + (t.width - first) / panel * panel;
   for (int32_t x = first; x < last; x += panel) {
     if (stream)
-      streamPanel(s, t, x, height);
+      streamPanel(s, t, x, top, bottom);
     else
-      plainPanel(s, t, x, height);
+      plainPanel(s, t, x, top, bottom);
   }
   if (stream) _mm_sfence();
   int32_t left = 0, right = last;
   for (; left + n <= first; left += n)
-    for (int32_t y = 0; y < height; y += n) tile(s, t, left, y);
+    for (int32_t y = top; y < bottom; y += n) tile(s, t, left, y);
   for (; right + n <= t.width; right += n)
-    for (int32_t y = 0; y < height; y += n) tile(s, t, right, y);
+    for (int32_t y = top; y < bottom; y += n) tile(s, t, right, y);
   for (int32_t y = 0; y < t.height; ++y) {
     uint32_t* out = RowOf(t, y);
-    if (y < height) {
+    if (y >= top && y < bottom) {
       for (int32_t x = left; x < first; ++x) out[x] = pixel(s, x, y);
       for (int32_t x = right; x < t.width; ++x) out[x] = pixel(s, x, y);
     } else {
       for (int32_t x = 0; x < t.width; ++x) out[x] = pixel(s, x, y);
     }
   }
+}
+
+// The first target row of the tiles whose source loads of n pixels start at a multiple of 4 n bytes,
+// when all source rows share one alignment. A quarter turn to the right reads source columns
+// W - n - y .. W - 1 - y for target rows y .. y + n - 1, one to the left columns y .. y + n - 1.
+inline int32_t AlignedTop(const PixelRows& s, int n, bool right) {
+  const uintptr_t address = reinterpret_cast<uintptr_t>(s.top);
+  if (address % 4 != 0 || s.rowBytes % (4 * n) != 0) return 0;
+  const int32_t pixels = static_cast<int32_t>(address / 4 % static_cast<uintptr_t>(n));
+  return right ? (pixels + s.width) % n : (n - pixels) % n;
 }
 
 inline uint32_t Rotate90Pixel(const PixelRows& s, int32_t x, int32_t y) { return RowOf(s, x)[s.width - 1 - y]; }

@@ -4,11 +4,13 @@
 #include "geometry_simd.h"
 
 void Rotate90Rows_SSE2(const PixelRows& source, const PixelRows& target) {
-  Turn<4, kTurnPanel>(source, target, Rotate90Panel4<false>, Rotate90Panel4<true>, Rotate90Tile4, Rotate90Pixel);
+  Turn<4, kTurnPanel>(source, target, AlignedTop(source, 4, true), Rotate90Panel4<false>, Rotate90Panel4<true>,
+                      Rotate90Tile4, Rotate90Pixel);
 }
 
 void Rotate270Rows_SSE2(const PixelRows& source, const PixelRows& target) {
-  Turn<4, kTurnPanel>(source, target, Rotate270Panel4<false>, Rotate270Panel4<true>, Rotate270Tile4, Rotate270Pixel);
+  Turn<4, kTurnPanel>(source, target, AlignedTop(source, 4, false), Rotate270Panel4<false>, Rotate270Panel4<true>,
+                      Rotate270Tile4, Rotate270Pixel);
 }
 
 namespace {

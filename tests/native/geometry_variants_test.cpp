@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <string>
@@ -124,6 +125,35 @@ TEST(GeometryVariants, QuarterTurnsStreamLargeTargetsFromTheirFirstWholeCacheLin
       ASSERT_EQ("", FirstMismatch(expected, target)) << c.first << "_" << variant.name;
     }
   }
+}
+
+TEST(GeometryVariants, QuarterTurnsMatchFromEverySourceAlignment) {
+  // The quarter turns start their tiles at the target row whose source loads are aligned, when all
+  // source rows share one alignment (rows of whole vectors): pixels starting 0 .. 7 pixels into a
+  // 32-byte block move that row, and the rows above and below it go pixel by pixel.
+  const Size sizes[] = {{40, 150}, {136, 70}, {8, 9}};
+  for (const auto& c : {std::make_pair("Rotate90Rows", std::make_pair(Rotate90Rows_C, Fast(Rotate90Rows_SSE2, Rotate90Rows_AVX2))),
+                        std::make_pair("Rotate270Rows", std::make_pair(Rotate270Rows_C, Fast(Rotate270Rows_SSE2, Rotate270Rows_AVX2)))})
+    for (const Size& size : sizes)
+      for (int32_t shift = 0; shift < 8; ++shift) {
+        const size_t count = static_cast<size_t>(size.width) * size.height;
+        std::vector<uint32_t> memory(count + 16);
+        uint32_t* pixels = memory.data() + (8 - reinterpret_cast<uintptr_t>(memory.data()) / 4 % 8) % 8 + shift;
+        const Image image = Filled(size.width, size.height, kRandom, true, 79 + shift);
+        std::copy(image.pixels.begin(), image.pixels.end(), pixels);
+        const int32_t rowBytes = size.width * 4;
+        const PixelRows source = {reinterpret_cast<uint8_t*>(pixels) + static_cast<size_t>(size.height - 1) * rowBytes,
+                                  rowBytes, size.width, size.height};
+        Image expected(size.height, size.width, kUnwritten);
+        c.second.first(source, expected.rows());
+        for (const auto& variant : c.second.second) {
+          Image actual(size.height, size.width, kUnwritten);
+          variant.function(source, actual.rows());
+          ASSERT_EQ("", FirstMismatch(expected, actual))
+              << c.first << "_" << variant.name << " on " << size.width << " x " << size.height << ", pixels " << shift
+              << " into a block";
+        }
+      }
 }
 
 TEST(GeometryVariants, HalfTurnAndMirrorsStreamLargeTargetsFromAnyAlignment) {
@@ -295,14 +325,17 @@ TEST(GeometryVariants, BoxScaleMatchesThePlainKernel) {
       }
     }
   // Boxes four pixels wide that tile the rows, as in 4096 -> 1024 (4 x 4, divided by a shift) and with
-  // 4 x 3 boxes (divided in floating point), on an odd strip; white boxes of the largest fast size.
+  // 4 x 3 boxes (divided in floating point), on an odd strip; white boxes of the largest fast size, and
+  // tiling white boxes 4 x 64 and 4 x 63 whose sums need all 16 bits.
   const Image strip = Filled(1028, 12, kRandom, true, 1);
   const Image white(257, 1, 0x00FFFFFFu);
   const Image whiteRow(1, 257, 0xFFFFFFFFu);
+  const Image whiteBlock(32, 64, 0xFFFFFFFFu), whiteBlock63(32, 63, 0xFFFFFFFFu);
   const struct {
     const Image* source;
     int32_t tw, th;
-  } boxes[] = {{&strip, 257, 3}, {&strip, 257, 4}, {&strip, 67, 5}, {&white, 1, 1}, {&whiteRow, 1, 1}};
+  } boxes[] = {{&strip, 257, 3},     {&strip, 257, 4},    {&strip, 67, 5},       {&white, 1, 1},
+               {&whiteRow, 1, 1},    {&whiteBlock, 8, 1}, {&whiteBlock63, 8, 1}};
   for (const auto& box : boxes) {
     const Image* source = box.source;
     const int32_t tw = box.tw, th = box.th;
