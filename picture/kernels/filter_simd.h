@@ -57,6 +57,29 @@ inline void PrefetchRowStart(const void* row) {
 
 inline PixelRect RowRect(int32_t x0, int32_t y, int32_t count) { return PixelRect{x0, y, x0 + count, y + 1}; }
 
+// The rows of a rectangle filter: in each row the pixels before and after the body go through
+// plain(row rectangle), the body through vector(source pixels, target pixels) kStep pixels at a time,
+// starting at a target address aligned to kAlign (0: anywhere) for the streaming stores; the next
+// row's start and the pixels ahead are prefetched.
+template <int32_t kStep, uintptr_t kAlign, class Plain, class Vector>
+inline void FilterRectRows(const PixelRows& source, const PixelRect& rect, const PixelRows& target, Plain plain,
+                           Vector vector) {
+  for (int32_t y = rect.y0; y < rect.y1; ++y) {
+    const uint32_t* s = source.Row(y);
+    uint32_t* t = target.Row(y);
+    const RowSplit split = SplitRow(t, rect.x0, rect.x1, kStep, kAlign);
+    if (y + 1 < rect.y1) PrefetchRowStart(source.Row(y + 1) + rect.x0);
+    int32_t x = rect.x0;
+    if (split.head) plain(RowRect(x, y, split.head));
+    x += split.head;
+    for (const int32_t end = x + split.body; x < end; x += kStep) {
+      PrefetchAhead(s + x);
+      vector(s + x, t + x);
+    }
+    if (split.tail) plain(RowRect(x, y, split.tail));
+  }
+}
+
 // `count` pixels of row y from column x on, as a picture of one row, for kernels without a rectangle.
 inline PixelRows RowView(const PixelRows& rows, int32_t x, int32_t y, int32_t count) {
   return PixelRows{reinterpret_cast<uint8_t*>(rows.Row(y) + x), rows.rowBytes, count, 1};

@@ -51,30 +51,21 @@ void Run(const PixelRows& source, const double cells[kColourMatrixCells], const 
   }
   k.limit = _mm256_set1_pd(255.0);
   k.order = _mm_setr_epi8(0, 4, 8, -1, 1, 5, 9, -1, 2, 6, 10, -1, 3, 7, 11, -1);
-  for (int32_t y = rect.y0; y < rect.y1; ++y) {
-    const uint32_t* s = source.Row(y);
-    uint32_t* t = target.Row(y);
-    const RowSplit split = SplitRow(t, rect.x0, rect.x1, 8, kStream ? 32 : 0);
-    if (y + 1 < rect.y1) PrefetchRowStart(source.Row(y + 1) + rect.x0);
-    int32_t x = rect.x0;
-    if (split.head) ColourMatrixRows_C(source, cells, RowRect(x, y, split.head), target);
-    x += split.head;
-    for (const int32_t end = x + split.body; x < end; x += 8) {
-      PrefetchAhead(s + x);
-      const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
-      const __m256i r = ChannelOf(p, 16), g = ChannelOf(p, 8), b = ChannelOf(p, 0);
-      const __m128i lo =
-          Mix4<kOffsets>(_mm256_castsi256_si128(r), _mm256_castsi256_si128(g), _mm256_castsi256_si128(b), k);
-      const __m128i hi = Mix4<kOffsets>(_mm256_extracti128_si256(r, 1), _mm256_extracti128_si256(g, 1),
-                                        _mm256_extracti128_si256(b, 1), k);
-      const __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
-      if (kStream)
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(t + x), v);
-      else
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + x), v);
-    }
-    if (split.tail) ColourMatrixRows_C(source, cells, RowRect(x, y, split.tail), target);
-  }
+  FilterRectRows<8, kStream ? 32 : 0>(
+      source, rect, target, [&](const PixelRect& r) { ColourMatrixRows_C(source, cells, r, target); },
+      [&k](const uint32_t* s, uint32_t* t) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+        const __m256i r = ChannelOf(p, 16), g = ChannelOf(p, 8), b = ChannelOf(p, 0);
+        const __m128i lo = Mix4<kOffsets>(_mm256_castsi256_si128(r), _mm256_castsi256_si128(g),
+                                          _mm256_castsi256_si128(b), k);
+        const __m128i hi = Mix4<kOffsets>(_mm256_extracti128_si256(r, 1), _mm256_extracti128_si256(g, 1),
+                                          _mm256_extracti128_si256(b, 1), k);
+        const __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+        if (kStream)
+          _mm256_stream_si256(reinterpret_cast<__m256i*>(t), v);
+        else
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(t), v);
+      });
   if (kStream) _mm_sfence();
 }
 }  // namespace

@@ -46,29 +46,19 @@ void Run(const PixelRows& source, const double cells[kColourMatrixCells], const 
   }
   k.zero = _mm_setzero_pd();
   k.limit = _mm_set1_pd(255.0);
-  for (int32_t y = rect.y0; y < rect.y1; ++y) {
-    const uint32_t* s = source.Row(y);
-    uint32_t* t = target.Row(y);
-    const RowSplit split = SplitRow(t, rect.x0, rect.x1, 4, kStream ? 16 : 0);
-    if (y + 1 < rect.y1) PrefetchRowStart(source.Row(y + 1) + rect.x0);
-    int32_t x = rect.x0;
-    if (split.head) ColourMatrixRows_C(source, cells, RowRect(x, y, split.head), target);
-    x += split.head;
-    for (const int32_t end = x + split.body; x < end; x += 4) {
-      PrefetchAhead(s + x);
-      const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
-      const __m128i r = ChannelOf(p, 16), g = ChannelOf(p, 8), b = ChannelOf(p, 0);
-      const __m128i lo = Mix2<kOffsets>(r, g, b, k);
-      const __m128i hi =
-          Mix2<kOffsets>(_mm_srli_si128(r, 8), _mm_srli_si128(g, 8), _mm_srli_si128(b, 8), k);
-      const __m128i v = _mm_unpacklo_epi64(lo, hi);
-      if (kStream)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(t + x), v);
-      else
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(t + x), v);
-    }
-    if (split.tail) ColourMatrixRows_C(source, cells, RowRect(x, y, split.tail), target);
-  }
+  FilterRectRows<4, kStream ? 16 : 0>(
+      source, rect, target, [&](const PixelRect& r) { ColourMatrixRows_C(source, cells, r, target); },
+      [&k](const uint32_t* s, uint32_t* t) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i r = ChannelOf(p, 16), g = ChannelOf(p, 8), b = ChannelOf(p, 0);
+        const __m128i lo = Mix2<kOffsets>(r, g, b, k);
+        const __m128i hi = Mix2<kOffsets>(_mm_srli_si128(r, 8), _mm_srli_si128(g, 8), _mm_srli_si128(b, 8), k);
+        const __m128i v = _mm_unpacklo_epi64(lo, hi);
+        if (kStream)
+          _mm_stream_si128(reinterpret_cast<__m128i*>(t), v);
+        else
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(t), v);
+      });
   if (kStream) _mm_sfence();
 }
 }  // namespace

@@ -49,24 +49,15 @@ void Run(const PixelRows& source, const SepiaSettings& settings, const PixelRect
                                  0, 1, 0, 1, 0, 1, -1, -1, 4, 5, 4, 5, 4, 5, -1, -1);
   k.spreadHigh = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, -1, -1, 12, 13, 12, 13, 12, 13, -1, -1,  //
                                   8, 9, 8, 9, 8, 9, -1, -1, 12, 13, 12, 13, 12, 13, -1, -1);
-  for (int32_t y = rect.y0; y < rect.y1; ++y) {
-    const uint32_t* s = source.Row(y);
-    uint32_t* t = target.Row(y);
-    const RowSplit split = SplitRow(t, rect.x0, rect.x1, 8, kStream ? 32 : 0);
-    if (y + 1 < rect.y1) PrefetchRowStart(source.Row(y + 1) + rect.x0);
-    int32_t x = rect.x0;
-    if (split.head) SepiaRows_C(source, settings, RowRect(x, y, split.head), target);
-    x += split.head;
-    for (const int32_t end = x + split.body; x < end; x += 8) {
-      PrefetchAhead(s + x);
-      const __m256i out = Tone8<kNegative>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x)), k);
-      if (kStream)
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(t + x), out);
-      else
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + x), out);
-    }
-    if (split.tail) SepiaRows_C(source, settings, RowRect(x, y, split.tail), target);
-  }
+  FilterRectRows<8, kStream ? 32 : 0>(
+      source, rect, target, [&](const PixelRect& r) { SepiaRows_C(source, settings, r, target); },
+      [&k](const uint32_t* s, uint32_t* t) {
+        const __m256i out = Tone8<kNegative>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), k);
+        if (kStream)
+          _mm256_stream_si256(reinterpret_cast<__m256i*>(t), out);
+        else
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(t), out);
+      });
   if (kStream) _mm_sfence();
 }
 }  // namespace

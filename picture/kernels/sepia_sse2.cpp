@@ -45,24 +45,15 @@ void Run(const PixelRows& source, const SepiaSettings& settings, const PixelRect
               oR = Saturated16(settings.offsetRed);
   k.offsets = _mm_setr_epi16(oB, oG, oR, -32768, oB, oG, oR, -32768);
   k.fix = _mm_set1_epi32(1023);
-  for (int32_t y = rect.y0; y < rect.y1; ++y) {
-    const uint32_t* s = source.Row(y);
-    uint32_t* t = target.Row(y);
-    const RowSplit split = SplitRow(t, rect.x0, rect.x1, 4, kStream ? 16 : 0);
-    if (y + 1 < rect.y1) PrefetchRowStart(source.Row(y + 1) + rect.x0);
-    int32_t x = rect.x0;
-    if (split.head) SepiaRows_C(source, settings, RowRect(x, y, split.head), target);
-    x += split.head;
-    for (const int32_t end = x + split.body; x < end; x += 4) {
-      PrefetchAhead(s + x);
-      const __m128i out = Tone4<kNegative>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x)), k);
-      if (kStream)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(t + x), out);
-      else
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(t + x), out);
-    }
-    if (split.tail) SepiaRows_C(source, settings, RowRect(x, y, split.tail), target);
-  }
+  FilterRectRows<4, kStream ? 16 : 0>(
+      source, rect, target, [&](const PixelRect& r) { SepiaRows_C(source, settings, r, target); },
+      [&k](const uint32_t* s, uint32_t* t) {
+        const __m128i out = Tone4<kNegative>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), k);
+        if (kStream)
+          _mm_stream_si128(reinterpret_cast<__m128i*>(t), out);
+        else
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(t), out);
+      });
   if (kStream) _mm_sfence();
 }
 }  // namespace
