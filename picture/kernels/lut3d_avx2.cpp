@@ -10,7 +10,7 @@
 // read with one load and its two weights spread over the lanes by in-lane shuffles, which measured
 // faster than four broadcast loads.
 //
-// On large rectangles stage 2 reads a copy of the table on the stack with each entry padded to 32 bytes:
+// On large rectangles stage 2 reads a copy of the table with each entry padded to 32 bytes:
 // the reads, most of which miss the first-level cache, then never straddle two cache lines, which
 // measured about a tenth faster overall. (Keeping an entry and its blue neighbour in one line, twice the
 // size, measured slower: fewer of the reads hit the first-level cache.)
@@ -175,7 +175,10 @@ void Run(const PixelRows& source, const double table[kLutEntries], const double*
 void Lut3DRows_AVX2(const PixelRows& source, const double table[kLutEntries], const PixelRect& rect,
                     const PixelRows& target) {
   if (static_cast<int64_t>(rect.x1 - rect.x0) * (rect.y1 - rect.y0) >= kPackPixels) {
-    alignas(32) double packed[kPackedEntries * 4];  // 128 KiB
+    // 128 KiB: too much for the stack of a host thread, so it is kept in the plug-in's own memory. The
+    // plug-ins run on the host's thread only and a run never returns to the host before it ends, so
+    // one copy serves every run.
+    alignas(32) static double packed[kPackedEntries * 4];
     Pack(table, packed);
     if (StreamRect(rect))
       Run<true, true>(source, table, packed, rect, target);
