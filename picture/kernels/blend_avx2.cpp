@@ -49,32 +49,21 @@ void Blend(const PixelRows& source, int32_t ws, const PixelRows& dest, int32_t w
   const short s16 = static_cast<short>(ws), d16 = static_cast<short>(wd);
   const __m256i weights = _mm256_setr_epi16(s16, d16, s16, d16, s16, d16, 0, 0, s16, d16, s16, d16, s16, d16, 0, 0);
   const ByteWeights bytes = {BytePairs(ws >> 6, wd >> 6), BytePairs(ws & 63, wd & 63)};
-  for (int32_t y = 0; y < out.height; ++y) {
-    const uint32_t* s = source.Row(y);
-    const uint32_t* d = dest.Row(y);
-    uint32_t* o = out.Row(y);
-    const RowSplit split = SplitRow(o, 0, out.width, 8, kStream ? 32 : 0);
-    if (y + 1 < out.height) {
-      PrefetchRowStart(source.Row(y + 1));
-      PrefetchRowStart(dest.Row(y + 1));
-    }
-    if (split.head) BlendRows_C(RowView(source, 0, y, split.head), ws, RowView(dest, 0, y, split.head), wd,
-                                RowView(out, 0, y, split.head));
-    int32_t x = split.head;
-    for (const int32_t end = x + split.body; x < end; x += 8) {
-      PrefetchAhead(s + x);
-      PrefetchAhead(d + x);
-      const __m256i sp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
-      const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
-      const __m256i v = kBytes ? BlendBytes8(sp, dp, bytes) : BlendWords8(sp, dp, weights);
-      if (kStream)
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(o + x), v);
-      else
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + x), v);
-    }
-    if (split.tail) BlendRows_C(RowView(source, x, y, split.tail), ws, RowView(dest, x, y, split.tail), wd,
-                                RowView(out, x, y, split.tail));
-  }
+  FilterPairRows<8, kStream ? 32 : 0>(
+      source, dest, out,
+      [&](const PixelRect& r) {
+        const int32_t n = r.x1 - r.x0;
+        BlendRows_C(RowView(source, r.x0, r.y0, n), ws, RowView(dest, r.x0, r.y0, n), wd, RowView(out, r.x0, r.y0, n));
+      },
+      [&](const uint32_t* s, const uint32_t* d, uint32_t* o) {
+        const __m256i sp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+        const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+        const __m256i v = kBytes ? BlendBytes8(sp, dp, bytes) : BlendWords8(sp, dp, weights);
+        if (kStream)
+          _mm256_stream_si256(reinterpret_cast<__m256i*>(o), v);
+        else
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), v);
+      });
   if (kStream) _mm_sfence();
 }
 
@@ -203,24 +192,20 @@ void Tint(const PixelRows& source, const TintFactors& f, const TintIntegers& ki,
   k.tintGreen = _mm256_set1_pd(f.tintGreen);
   k.tintBlue = _mm256_set1_pd(f.tintBlue);
   k.limit = _mm256_set1_pd(255.0);
-  for (int32_t y = 0; y < out.height; ++y) {
-    const uint32_t* s = source.Row(y);
-    uint32_t* o = out.Row(y);
-    const RowSplit split = SplitRow(o, 0, out.width, 8, kStream ? 32 : 0);
-    if (y + 1 < out.height) PrefetchRowStart(source.Row(y + 1));
-    if (split.head) TintRows_C(RowView(source, 0, y, split.head), f, RowView(out, 0, y, split.head));
-    int32_t x = split.head;
-    for (const int32_t end = x + split.body; x < end; x += 8) {
-      PrefetchAhead(s + x);
-      const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
-      const __m256i v = kIntegers ? TintIntegers8(p, ki, k) : Tint8(p, k);
-      if (kStream)
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(o + x), v);
-      else
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + x), v);
-    }
-    if (split.tail) TintRows_C(RowView(source, x, y, split.tail), f, RowView(out, x, y, split.tail));
-  }
+  FilterRectRows<8, kStream ? 32 : 0>(
+      source, PixelRect{0, 0, out.width, out.height}, out,
+      [&](const PixelRect& r) {
+        const int32_t n = r.x1 - r.x0;
+        TintRows_C(RowView(source, r.x0, r.y0, n), f, RowView(out, r.x0, r.y0, n));
+      },
+      [&](const uint32_t* s, uint32_t* o) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+        const __m256i v = kIntegers ? TintIntegers8(p, ki, k) : Tint8(p, k);
+        if (kStream)
+          _mm256_stream_si256(reinterpret_cast<__m256i*>(o), v);
+        else
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), v);
+      });
   if (kStream) _mm_sfence();
 }
 }  // namespace

@@ -29,31 +29,20 @@ template <bool kStream>
 void Blend(const PixelRows& source, int32_t ws, const PixelRows& dest, int32_t wd, const PixelRows& out) {
   const short s16 = static_cast<short>(ws), d16 = static_cast<short>(wd);
   const __m128i weights = _mm_setr_epi16(s16, d16, s16, d16, s16, d16, 0, 0);
-  for (int32_t y = 0; y < out.height; ++y) {
-    const uint32_t* s = source.Row(y);
-    const uint32_t* d = dest.Row(y);
-    uint32_t* o = out.Row(y);
-    const RowSplit split = SplitRow(o, 0, out.width, 4, kStream ? 16 : 0);
-    if (y + 1 < out.height) {
-      PrefetchRowStart(source.Row(y + 1));
-      PrefetchRowStart(dest.Row(y + 1));
-    }
-    if (split.head) BlendRows_C(RowView(source, 0, y, split.head), ws, RowView(dest, 0, y, split.head), wd,
-                                RowView(out, 0, y, split.head));
-    int32_t x = split.head;
-    for (const int32_t end = x + split.body; x < end; x += 4) {
-      PrefetchAhead(s + x);
-      PrefetchAhead(d + x);
-      const __m128i v = Blend4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x)),
-                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x)), weights);
-      if (kStream)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(o + x), v);
-      else
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + x), v);
-    }
-    if (split.tail) BlendRows_C(RowView(source, x, y, split.tail), ws, RowView(dest, x, y, split.tail), wd,
-                                RowView(out, x, y, split.tail));
-  }
+  FilterPairRows<4, kStream ? 16 : 0>(
+      source, dest, out,
+      [&](const PixelRect& r) {
+        const int32_t n = r.x1 - r.x0;
+        BlendRows_C(RowView(source, r.x0, r.y0, n), ws, RowView(dest, r.x0, r.y0, n), wd, RowView(out, r.x0, r.y0, n));
+      },
+      [&weights](const uint32_t* s, const uint32_t* d, uint32_t* o) {
+        const __m128i v = Blend4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(d)), weights);
+        if (kStream)
+          _mm_stream_si128(reinterpret_cast<__m128i*>(o), v);
+        else
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+      });
   if (kStream) _mm_sfence();
 }
 
@@ -97,23 +86,19 @@ void Tint(const PixelRows& source, const TintFactors& f, const PixelRows& out) {
   k.tintGreen = _mm_set1_pd(f.tintGreen);
   k.tintBlue = _mm_set1_pd(f.tintBlue);
   k.limit = _mm_set1_pd(255.0);
-  for (int32_t y = 0; y < out.height; ++y) {
-    const uint32_t* s = source.Row(y);
-    uint32_t* o = out.Row(y);
-    const RowSplit split = SplitRow(o, 0, out.width, 4, kStream ? 16 : 0);
-    if (y + 1 < out.height) PrefetchRowStart(source.Row(y + 1));
-    if (split.head) TintRows_C(RowView(source, 0, y, split.head), f, RowView(out, 0, y, split.head));
-    int32_t x = split.head;
-    for (const int32_t end = x + split.body; x < end; x += 4) {
-      PrefetchAhead(s + x);
-      const __m128i v = Tint4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x)), k);
-      if (kStream)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(o + x), v);
-      else
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + x), v);
-    }
-    if (split.tail) TintRows_C(RowView(source, x, y, split.tail), f, RowView(out, x, y, split.tail));
-  }
+  FilterRectRows<4, kStream ? 16 : 0>(
+      source, PixelRect{0, 0, out.width, out.height}, out,
+      [&](const PixelRect& r) {
+        const int32_t n = r.x1 - r.x0;
+        TintRows_C(RowView(source, r.x0, r.y0, n), f, RowView(out, r.x0, r.y0, n));
+      },
+      [&k](const uint32_t* s, uint32_t* o) {
+        const __m128i v = Tint4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), k);
+        if (kStream)
+          _mm_stream_si128(reinterpret_cast<__m128i*>(o), v);
+        else
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+      });
   if (kStream) _mm_sfence();
 }
 }  // namespace

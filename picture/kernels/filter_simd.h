@@ -80,6 +80,33 @@ inline void FilterRectRows(const PixelRows& source, const PixelRect& rect, const
   }
 }
 
+// The same walk over whole rows of two pictures into a third of their size, for the blends: the head
+// and tail of each row through plain(row rectangle), the body through vector(source pixels, second
+// source pixels, target pixels).
+template <int32_t kStep, uintptr_t kAlign, class Plain, class Vector>
+inline void FilterPairRows(const PixelRows& source, const PixelRows& second, const PixelRows& target, Plain plain,
+                           Vector vector) {
+  for (int32_t y = 0; y < target.height; ++y) {
+    const uint32_t* s = source.Row(y);
+    const uint32_t* d = second.Row(y);
+    uint32_t* t = target.Row(y);
+    const RowSplit split = SplitRow(t, 0, target.width, kStep, kAlign);
+    if (y + 1 < target.height) {
+      PrefetchRowStart(source.Row(y + 1));
+      PrefetchRowStart(second.Row(y + 1));
+    }
+    int32_t x = 0;
+    if (split.head) plain(RowRect(x, y, split.head));
+    x += split.head;
+    for (const int32_t end = x + split.body; x < end; x += kStep) {
+      PrefetchAhead(s + x);
+      PrefetchAhead(d + x);
+      vector(s + x, d + x, t + x);
+    }
+    if (split.tail) plain(RowRect(x, y, split.tail));
+  }
+}
+
 // `count` pixels of row y from column x on, as a picture of one row, for kernels without a rectangle.
 inline PixelRows RowView(const PixelRows& rows, int32_t x, int32_t y, int32_t count) {
   return PixelRows{reinterpret_cast<uint8_t*>(rows.Row(y) + x), rows.rowBytes, count, 1};
