@@ -11,6 +11,7 @@
 // Host work is taken out: every picture an operation creates costs the stand-in host a newPicture
 // (allocating and filling the pixel memory) and a release. Each size involved is timed on its own
 // (NewPicture + Release, best of the same runs) and that time is subtracted once per created picture.
+// The newPicture row times fresh memory; for the operations the host reuses released pixel memory.
 // How many pictures a call creates is declared per operation and confirmed before timing by letting
 // newPicture fail after 0, 1, 2, ... pictures until the call succeeds. A result picture is released
 // inside the timed interval, matching the Release in the host timing; a filter class releases its
@@ -601,12 +602,18 @@ int main(int argc, char** argv) {
            Field("pictures", 1) + ", " + Field("runs", 2 * gRuns));
   }
   if (Wanted(only, "copy")) TimeCopy("copy");
+  // From here on the host hands released pixel memory to the next picture of its size, so the time
+  // taken out per picture is the fill and the bookkeeping, not the system's page faults on fresh
+  // memory, which vary between runs by more than some operations take. Outputs preallocated once are
+  // also what the peers are timed with.
+  host::KeepPictureMemory(true);
   for (const Op& op : ops)
     if (Wanted(only, op.key)) Run(op);
 
   host::Release(p.src);
   host::Release(p.src2);
   host::Release(p.small);
+  host::KeepPictureMemory(false);
   if (gOut != stdout) fclose(gOut);
   return 0;
 }

@@ -125,6 +125,10 @@ void SetRaw(REALpicture picture, int x, int y, uint32_t value);
 void SetPictureMask(REALpicture picture, REALpicture mask);  // the picture keeps a reference
 // newPicture fails (nil) once this many more pictures have been made; -1: never.
 void FailPicturesAfter(int count);
+// While on, released pictures' pixel memory is kept (a few blocks) and given to the next picture of
+// the same byte size, filled again; off frees what is kept. For benchmarks: a fresh block costs the
+// system a page fault per page on first touch, which varies from run to run far more than the fill.
+void KeepPictureMemory(bool keep);
 // drawPicturePrimitive calls seen, for tests of conversions.
 int DrawCount();
 

@@ -116,6 +116,27 @@ REALpicture Adopt(HGLOBAL dib, uint32_t descriptionType) {
   return p;
 }
 
+// Released pixel memory kept for reuse (only when asked for, see KeepPictureMemory).
+bool gKeepMemory = false;
+std::vector<HGLOBAL> gKept;
+const size_t kKeptLimit = 4;
+
+bool KeepMemory(HGLOBAL dib) {
+  if (!gKeepMemory || gKept.size() >= kKeptLimit) return false;
+  gKept.push_back(dib);
+  return true;
+}
+
+HGLOBAL KeptMemory(SIZE_T bytes) {
+  for (size_t i = 0; i < gKept.size(); ++i)
+    if (GlobalSize(gKept[i]) == bytes) {
+      HGLOBAL dib = gKept[i];
+      gKept.erase(gKept.begin() + static_cast<std::ptrdiff_t>(i));
+      return dib;
+    }
+  return nullptr;
+}
+
 REALpicture MakePicture(int width, int height, int bits, uint32_t descriptionType) {
   if (width <= 0 || height <= 0) return nullptr;
   if (gPicturesLeft == 0) return nullptr;
@@ -124,7 +145,8 @@ REALpicture MakePicture(int width, int height, int bits, uint32_t descriptionTyp
   uint64_t colours = ColoursOf(bits);
   uint64_t total = 40 + colours * 4 + rowBytes * static_cast<uint64_t>(height);
   if (total > 0x40000000) return nullptr;  // the host refuses pictures over 1 GiB
-  HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(total));
+  HGLOBAL dib = KeptMemory(static_cast<SIZE_T>(total));
+  if (!dib) dib = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(total));
   if (!dib) return nullptr;
   uint8_t* memory = static_cast<uint8_t*>(GlobalLock(dib));
   BITMAPINFOHEADER header = {};
@@ -239,7 +261,7 @@ void DestroyPicture(ObjectHeader* h) {
   PictureData* d = h->picture;
   if (d->descriptionLocks) Fault("picture released with its description locked");
   if (GlobalFlags(d->dib) & GMEM_LOCKCOUNT) Fault("picture released with its memory locked");
-  GlobalFree(d->dib);
+  if (!KeepMemory(d->dib)) GlobalFree(d->dib);
   if (d->mask) UnlockObject(d->mask);
   delete d;
   h->picture = nullptr;
@@ -307,6 +329,13 @@ void SetPictureMask(REALpicture p, REALpicture mask) {
 }
 
 void FailPicturesAfter(int count) { gPicturesLeft = count; }
+
+void KeepPictureMemory(bool keep) {
+  gKeepMemory = keep;
+  if (keep) return;
+  for (HGLOBAL dib : gKept) GlobalFree(dib);
+  gKept.clear();
+}
 int DrawCount() { return gDrawCount; }
 
 // A graphics draws into a DIB section of the picture's own format; its pixels go back into the

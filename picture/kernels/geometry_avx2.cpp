@@ -9,95 +9,107 @@ namespace {
 inline __m256i Load8(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 inline void Store8(uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
-// Transposes the 8 x 8 block of rows r[0] .. r[7]: afterwards r[i] holds column i.
-inline void Transpose8(__m256i r[8]) {
-  __m256i t[8], u[8];
-  for (int i = 0; i < 8; i += 2) {
-    t[i] = _mm256_unpacklo_epi32(r[i], r[i + 1]);
-    t[i + 1] = _mm256_unpackhi_epi32(r[i], r[i + 1]);
-  }
-  for (int i = 0; i < 8; i += 4) {
-    u[i] = _mm256_unpacklo_epi64(t[i], t[i + 2]);
-    u[i + 1] = _mm256_unpackhi_epi64(t[i], t[i + 2]);
-    u[i + 2] = _mm256_unpacklo_epi64(t[i + 1], t[i + 3]);
-    u[i + 3] = _mm256_unpackhi_epi64(t[i + 1], t[i + 3]);
-  }
-  for (int i = 0; i < 4; ++i) {
-    r[i] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x20);
-    r[i + 4] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x31);
-  }
+// The columns of an 8 x 4 block: o0 .. o3 receive pixels c .. c + 3 of the rows r[0] .. r[7], each
+// register one column from top to bottom. Rows i and i + 4 share a register (one in each 128-bit half),
+// so a 4 x 4 transpose within the halves does it: twelve instructions and eight registers for what a
+// full 8 x 8 transpose needs more registers than 32-bit code has.
+inline __m256i Halves(const uint32_t* low, const uint32_t* high) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low))),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
+}
+
+inline void Columns4(const uint32_t* const* r, int32_t c, __m256i& o0, __m256i& o1, __m256i& o2, __m256i& o3) {
+  const __m256i t0 = Halves(r[0] + c, r[4] + c), t1 = Halves(r[1] + c, r[5] + c);
+  const __m256i t2 = Halves(r[2] + c, r[6] + c), t3 = Halves(r[3] + c, r[7] + c);
+  const __m256i a = _mm256_unpacklo_epi32(t0, t1), b = _mm256_unpackhi_epi32(t0, t1);
+  const __m256i d = _mm256_unpacklo_epi32(t2, t3), e = _mm256_unpackhi_epi32(t2, t3);
+  o0 = _mm256_unpacklo_epi64(a, d);
+  o1 = _mm256_unpackhi_epi64(a, d);
+  o2 = _mm256_unpacklo_epi64(b, e);
+  o3 = _mm256_unpackhi_epi64(b, e);
+}
+
+// The eight columns c .. c + 7 of the rows r[0] .. r[7], column k stored at out[k * step] (step in
+// pixels, negative to store them upwards).
+inline void Columns8(const uint32_t* const* r, int32_t c, uint32_t* out, ptrdiff_t step) {
+  __m256i o0, o1, o2, o3;
+  Columns4(r, c, o0, o1, o2, o3);
+  Store8(out, o0);
+  Store8(out + step, o1);
+  Store8(out + 2 * step, o2);
+  Store8(out + 3 * step, o3);
+  Columns4(r, c + 4, o0, o1, o2, o3);
+  Store8(out + 4 * step, o0);
+  Store8(out + 5 * step, o1);
+  Store8(out + 6 * step, o2);
+  Store8(out + 7 * step, o3);
 }
 
 // The panels and tiles of the quarter turns, as the 4 x 4 ones of geometry_simd.h. Panels are wider
-// here: fewer passes down the target cost fewer page walks, and 64 source rows still fit the caches.
-enum { kTurnPanel8 = 64, kTurnAhead8 = 128 };
+// here: fewer passes down the target cost fewer page walks.
+enum { kTurnPanel8 = 128, kTurnAhead8 = 128 };
 
 // Target rows of a step from the buffer, past the caches (each row starts a cache line).
-inline void StreamLines8(const uint32_t (&line)[8][kTurnPanel8], uint32_t* out, ptrdiff_t stride) {
+inline void StreamLines8(const uint32_t (&line)[8][kTurnPanel8], int32_t width, uint32_t* out, ptrdiff_t stride) {
   for (int i = 0; i < 8; ++i)
-    for (int q = 0; q < kTurnPanel8; q += 8)
+    for (int q = 0; q < width; q += 8)
       _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i * stride + q), Load8(&line[i][q]));
 }
 
+// Rotate90: target rows y .. y + 7 are source columns W - 1 - y .. W - 8 - y, so column k of a block
+// read at W - 8 - y lands in target row y + 7 - k.
 template <bool stream>
-void Rotate90Panel8(const PixelRows& s, const PixelRows& t, int32_t x, int32_t top, int32_t bottom) {
+void Rotate90Panel8(const PixelRows& s, const PixelRows& t, int32_t x, int32_t width, int32_t top, int32_t bottom) {
   const uint32_t* rows[kTurnPanel8];
-  for (int i = 0; i < kTurnPanel8; ++i) rows[i] = RowOf(s, x + i);
+  for (int i = 0; i < width; ++i) rows[i] = RowOf(s, x + i);
   const ptrdiff_t stride = Stride(t);
-  uint32_t line[8][kTurnPanel8];
+  alignas(32) uint32_t line[8][kTurnPanel8];
   for (int32_t y = top; y < bottom; y += 8) {
     const int32_t column = s.width - 8 - y;
     const int32_t ahead = column > kTurnAhead8 ? column - kTurnAhead8 : 0;
     uint32_t* out = RowOf(t, y) + x;
-    for (int q = 0; q < kTurnPanel8; q += 8) {
-      __m256i r[8];
-      for (int i = 0; i < 8; ++i) {
-        _mm_prefetch(reinterpret_cast<const char*>(rows[q + i] + ahead), _MM_HINT_T0);
-        r[i] = Load8(rows[q + i] + column);
-      }
-      Transpose8(r);
-      for (int i = 0; i < 8; ++i) Store8(stream ? &line[7 - i][q] : out + (7 - i) * stride + q, r[i]);
+    for (int q = 0; q < width; q += 8) {
+      for (int i = 0; i < 8; ++i) _mm_prefetch(reinterpret_cast<const char*>(rows[q + i] + ahead), _MM_HINT_T0);
+      if (stream)
+        Columns8(rows + q, column, &line[7][q], -kTurnPanel8);
+      else
+        Columns8(rows + q, column, out + 7 * stride + q, -stride);
     }
-    if (stream) StreamLines8(line, out, stride);
+    if (stream) StreamLines8(line, width, out, stride);
   }
 }
 
+// Rotate270: target rows y .. y + 7 are source columns y .. y + 7 of rows H - 1 - x downwards.
 template <bool stream>
-void Rotate270Panel8(const PixelRows& s, const PixelRows& t, int32_t x, int32_t top, int32_t bottom) {
+void Rotate270Panel8(const PixelRows& s, const PixelRows& t, int32_t x, int32_t width, int32_t top, int32_t bottom) {
   const uint32_t* rows[kTurnPanel8];
-  for (int i = 0; i < kTurnPanel8; ++i) rows[i] = RowOf(s, s.height - 1 - x - i);
+  for (int i = 0; i < width; ++i) rows[i] = RowOf(s, s.height - 1 - x - i);
   const ptrdiff_t stride = Stride(t);
-  uint32_t line[8][kTurnPanel8];
+  alignas(32) uint32_t line[8][kTurnPanel8];
   for (int32_t y = top; y < bottom; y += 8) {
     const int32_t ahead = y + kTurnAhead8 < s.width ? y + kTurnAhead8 : s.width - 1;
     uint32_t* out = RowOf(t, y) + x;
-    for (int q = 0; q < kTurnPanel8; q += 8) {
-      __m256i r[8];
-      for (int i = 0; i < 8; ++i) {
-        _mm_prefetch(reinterpret_cast<const char*>(rows[q + i] + ahead), _MM_HINT_T0);
-        r[i] = Load8(rows[q + i] + y);
-      }
-      Transpose8(r);
-      for (int i = 0; i < 8; ++i) Store8(stream ? &line[i][q] : out + i * stride + q, r[i]);
+    for (int q = 0; q < width; q += 8) {
+      for (int i = 0; i < 8; ++i) _mm_prefetch(reinterpret_cast<const char*>(rows[q + i] + ahead), _MM_HINT_T0);
+      if (stream)
+        Columns8(rows + q, y, &line[0][q], kTurnPanel8);
+      else
+        Columns8(rows + q, y, out + q, stride);
     }
-    if (stream) StreamLines8(line, out, stride);
+    if (stream) StreamLines8(line, width, out, stride);
   }
 }
 
 void Rotate90Tile8(const PixelRows& s, const PixelRows& t, int32_t x, int32_t y) {
-  const int32_t column = s.width - 8 - y;
-  __m256i r[8];
-  for (int i = 0; i < 8; ++i) r[i] = Load8(RowOf(s, x + i) + column);
-  Transpose8(r);
-  for (int i = 0; i < 8; ++i) Store8(RowOf(t, y + 7 - i) + x, r[i]);
+  const uint32_t* rows[8];
+  for (int i = 0; i < 8; ++i) rows[i] = RowOf(s, x + i);
+  Columns8(rows, s.width - 8 - y, RowOf(t, y + 7) + x, -Stride(t));
 }
 
 void Rotate270Tile8(const PixelRows& s, const PixelRows& t, int32_t x, int32_t y) {
-  const int32_t row = s.height - 1 - x;
-  __m256i r[8];
-  for (int i = 0; i < 8; ++i) r[i] = Load8(RowOf(s, row - i) + y);
-  Transpose8(r);
-  for (int i = 0; i < 8; ++i) Store8(RowOf(t, y + i) + x, r[i]);
+  const uint32_t* rows[8];
+  for (int i = 0; i < 8; ++i) rows[i] = RowOf(s, s.height - 1 - x - i);
+  Columns8(rows, y, RowOf(t, y) + x, Stride(t));
 }
 
 int32_t Reverse8(const uint32_t* in, uint32_t* out, int32_t width, bool stream) {

@@ -60,9 +60,9 @@ inline ptrdiff_t Stride(const PixelRows& rows) { return -static_cast<ptrdiff_t>(
 
 // The n target rows of a step from the buffer, past the caches (each starts a cache line).
 template <int n, int panel>
-inline void StreamLines4(const uint32_t (&line)[n][panel], uint32_t* out, ptrdiff_t stride) {
+inline void StreamLines4(const uint32_t (&line)[n][panel], int32_t width, uint32_t* out, ptrdiff_t stride) {
   for (int i = 0; i < n; ++i)
-    for (int q = 0; q < panel; q += 4)
+    for (int q = 0; q < width; q += 4)
       _mm_stream_si128(reinterpret_cast<__m128i*>(out + i * stride + q),
                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(&line[i][q])));
 }
@@ -70,16 +70,16 @@ inline void StreamLines4(const uint32_t (&line)[n][panel], uint32_t* out, ptrdif
 // Rotate90: T(x, y) = S(W - 1 - y, x). The source rows are read from right to left, so the prefetch
 // looks a few lines to the left (staying inside the row).
 template <bool stream>
-void Rotate90Panel4(const PixelRows& s, const PixelRows& t, int32_t x, int32_t top, int32_t bottom) {
+void Rotate90Panel4(const PixelRows& s, const PixelRows& t, int32_t x, int32_t width, int32_t top, int32_t bottom) {
   const uint32_t* rows[kTurnPanel];
-  for (int i = 0; i < kTurnPanel; ++i) rows[i] = RowOf(s, x + i);
+  for (int i = 0; i < width; ++i) rows[i] = RowOf(s, x + i);
   const ptrdiff_t stride = Stride(t);
   uint32_t line[4][kTurnPanel];
   for (int32_t y = top; y < bottom; y += 4) {
     const int32_t column = s.width - 4 - y;
     const int32_t ahead = column > kTurnAhead ? column - kTurnAhead : 0;
     uint32_t* out = RowOf(t, y) + x;
-    for (int q = 0; q < kTurnPanel; q += 4) {
+    for (int q = 0; q < width; q += 4) {
       __m128i r[4];
       for (int i = 0; i < 4; ++i) {
         _mm_prefetch(reinterpret_cast<const char*>(rows[q + i] + ahead), _MM_HINT_T0);
@@ -89,21 +89,21 @@ void Rotate90Panel4(const PixelRows& s, const PixelRows& t, int32_t x, int32_t t
       for (int i = 0; i < 4; ++i)
         Store4(stream ? &line[3 - i][q] : out + (3 - i) * stride + q, r[i], false);
     }
-    if (stream) StreamLines4(line, out, stride);
+    if (stream) StreamLines4(line, width, out, stride);
   }
 }
 
 // Rotate270: T(x, y) = S(y, H - 1 - x), source rows read from left to right.
 template <bool stream>
-void Rotate270Panel4(const PixelRows& s, const PixelRows& t, int32_t x, int32_t top, int32_t bottom) {
+void Rotate270Panel4(const PixelRows& s, const PixelRows& t, int32_t x, int32_t width, int32_t top, int32_t bottom) {
   const uint32_t* rows[kTurnPanel];
-  for (int i = 0; i < kTurnPanel; ++i) rows[i] = RowOf(s, s.height - 1 - x - i);
+  for (int i = 0; i < width; ++i) rows[i] = RowOf(s, s.height - 1 - x - i);
   const ptrdiff_t stride = Stride(t);
   uint32_t line[4][kTurnPanel];
   for (int32_t y = top; y < bottom; y += 4) {
     const int32_t ahead = y + kTurnAhead < s.width ? y + kTurnAhead : s.width - 1;
     uint32_t* out = RowOf(t, y) + x;
-    for (int q = 0; q < kTurnPanel; q += 4) {
+    for (int q = 0; q < width; q += 4) {
       __m128i r[4];
       for (int i = 0; i < 4; ++i) {
         _mm_prefetch(reinterpret_cast<const char*>(rows[q + i] + ahead), _MM_HINT_T0);
@@ -112,7 +112,7 @@ void Rotate270Panel4(const PixelRows& s, const PixelRows& t, int32_t x, int32_t 
       Transpose4(r[0], r[1], r[2], r[3]);
       for (int i = 0; i < 4; ++i) Store4(stream ? &line[i][q] : out + i * stride + q, r[i], false);
     }
-    if (stream) StreamLines4(line, out, stride);
+    if (stream) StreamLines4(line, width, out, stride);
   }
 }
 
@@ -163,10 +163,11 @@ inline int32_t HeadPixels(const uint32_t* out, int32_t count, uint32_t bytes) {
   return head < count ? head : count;
 }
 
-// A quarter turn in tiles of n x n: whole panels of `panel` columns from the first column that starts
-// a cache line (when streaming, else from column 0), single tiles on both sides of them, and what no
+// A quarter turn in tiles of n x n: panels from the first column that starts a cache line (when
+// streaming, else from column 0), `panel` columns wide and then one narrower panel of whole cache lines
+// (whole tiles when not streaming) for what is left, single tiles on both sides of them, and what no
 // tile covers one pixel at a time through `pixel`. The tiles cover target rows from `top` (below n),
-// chosen so that their source loads are aligned.
+// chosen so that their source loads are aligned. A panel function takes its first column and width.
 template <int n, int panel, class Panel, class StreamPanel, class Tile, class PixelMap>
 void Turn(const PixelRows& s, const PixelRows& t, int32_t top, Panel plainPanel, StreamPanel streamPanel,
           Tile tile, PixelMap pixel) {
@@ -175,12 +176,17 @@ void Turn(const PixelRows& s, const PixelRows& t, int32_t top, Panel plainPanel,
   int32_t first = 0;
   const bool stream = StreamTarget(t, &first);
   if (!stream) first = 0;
-  const int32_t last = first + (t.width - first) / panel * panel;
-  for (int32_t x = first; x < last; x += panel) {
+  const int32_t unit = stream ? 16 : n;  // a streamed panel writes whole cache lines of 16 pixels
+  int32_t last = first;
+  while (last < t.width) {
+    const int32_t remaining = (t.width - last) / unit * unit;
+    const int32_t width = remaining < panel ? remaining : panel;
+    if (width == 0) break;
     if (stream)
-      streamPanel(s, t, x, top, bottom);
+      streamPanel(s, t, last, width, top, bottom);
     else
-      plainPanel(s, t, x, top, bottom);
+      plainPanel(s, t, last, width, top, bottom);
+    last += width;
   }
   if (stream) _mm_sfence();
   int32_t left = 0, right = last;

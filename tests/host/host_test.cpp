@@ -100,4 +100,23 @@ TEST(Pictures, SizesTheHostCannotMakeGiveNil) {
   host::FailPicturesAfter(-1);
   host::Release(p);
 }
+
+TEST(Pictures, KeptMemoryGoesToTheNextPictureOfItsSizeFilledAgain) {
+  host::KeepPictureMemory(true);
+  REALpicture first = host::NewPicture(5, 3);
+  HGLOBAL memory = host::DibHandle(first);
+  host::SetWord(first, 4, 2, 0x12345678u);
+  host::Release(first);
+  REALpicture other = host::NewPicture(3, 5);  // the same bytes in other rows: still reused
+  EXPECT_EQ(host::DibHandle(other), memory);
+  EXPECT_EQ(host::Word(other, 2, 4), host::kFillWord);
+  REALpicture larger = host::NewPicture(6, 3);
+  EXPECT_NE(host::DibHandle(larger), memory);
+  host::Release(other);
+  host::Release(larger);
+  host::KeepPictureMemory(false);  // frees what is kept
+  REALpicture after = host::NewPicture(5, 3);
+  EXPECT_EQ(host::Word(after, 4, 2), host::kFillWord);
+  host::Release(after);
+}
 }  // namespace

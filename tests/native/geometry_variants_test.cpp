@@ -109,8 +109,9 @@ TEST(GeometryVariants, QuarterTurnsAndMirrorsMatchThePlainKernels) {
 TEST(GeometryVariants, QuarterTurnsStreamLargeTargetsFromTheirFirstWholeCacheLine) {
   // Targets of 16 MiB and more whose rows are whole cache lines are written past the caches, from the
   // first column that starts a line. Rows here start 8 bytes into a line, as the host's pixels do, and
-  // neither side is a multiple of the tiles.
-  const int32_t W = 2045, H = 2064;  // the turned target is 2064 x 2045: rows of 129 lines
+  // neither side is a multiple of the tiles; after the full panels a narrower one takes the last
+  // whole lines.
+  const int32_t W = 2045, H = 2096;  // the turned target is 2096 x 2045: rows of 131 lines
   const Image source = Filled(W, H, kRandom, true, 77);
   for (const auto& c : {std::make_pair("Rotate90Rows", std::make_pair(Rotate90Rows_C, Fast(Rotate90Rows_SSE2, Rotate90Rows_AVX2))),
                         std::make_pair("Rotate270Rows", std::make_pair(Rotate270Rows_C, Fast(Rotate270Rows_SSE2, Rotate270Rows_AVX2)))}) {
