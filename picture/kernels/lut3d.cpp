@@ -77,6 +77,20 @@ LutWeightTable MakeWeights() {
     }
   return w;
 }
+}  // namespace
+
+LutPairWeights::LutPairWeights() {
+  for (int a = 0; a < kLutRemainders; ++a)
+    for (int b = 0; b < kLutRemainders; ++b) {
+      const double fa = a / 17.0, fb = b / 17.0;
+      entry[a][b][0][0] = 1 - fa;
+      entry[a][b][0][1] = fa - fb;
+      entry[a][b][1][0] = fa - fb;
+      entry[a][b][1][1] = fb;
+    }
+}
+
+namespace {
 
 typedef void (*LutFunction)(const PixelRows&, const double*, const PixelRect&, const PixelRows&);
 
@@ -89,6 +103,7 @@ LutFunction ChooseLut() {
 }  // namespace
 
 const LutWeightTable kLutWeights = MakeWeights();
+const LutPairWeights kLutPairWeights;
 
 void Lut3DRows(const PixelRows& source, const double table[kLutEntries], const PixelRect& rect,
                const PixelRows& target) {

@@ -40,3 +40,13 @@ struct LutWeightTable {
   alignas(16) double trail[kLutRemainders * kLutRemainders][2];  // [b * 17 + c]: the last two weights
 };
 extern const LutWeightTable kLutWeights;
+// The same weight pairs for the AVX2 variant: entry [x][y] holds the lead pair 1 - x / 17.0,
+// x / 17.0 - y / 17.0 (read as [a][b]) and the trail pair x / 17.0 - y / 17.0, y / 17.0 (read as [b][c]).
+// With rows of 32 entries of 32 bytes an entry lies x << 10 | y << 5 bytes in, found by shifts alone;
+// entries with y > 16 are never read.
+enum { kLutPairColumns = 32 };
+struct LutPairWeights {
+  LutPairWeights();  // fills the table in place
+  alignas(64) double entry[kLutRemainders][kLutPairColumns][2][2];
+};
+extern const LutPairWeights kLutPairWeights;

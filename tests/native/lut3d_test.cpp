@@ -180,30 +180,79 @@ TEST(Lut3DTest, VariantsMatchThePlainKernel) {
   }
 }
 
-// Every combination of the three remainders, on random lattice cells, with tables holding
-// non-finite entries: every tetrahedron and every tie. Sixteen bands of 17 rows, each with fresh cells,
-// make the picture large enough for the variants' large-rectangle path too.
-TEST(Lut3DTest, VariantsOnEveryRemainderCombination) {
-  std::mt19937 rng(35);
-  const int kHeight = 17 * 16;
-  Picture source(289, kHeight);
-  for (int y = 0; y < kHeight; ++y)
+// A picture with every combination of the three remainders, on random lattice cells: sixteen bands of
+// 17 rows, each with fresh cells, large enough for the variants' large-rectangle path too.
+const int kRemainderWidth = 289, kRemainderHeight = 17 * 16;
+
+Picture RemainderPicture(std::mt19937& rng) {
+  Picture source(kRemainderWidth, kRemainderHeight);
+  for (int y = 0; y < kRemainderHeight; ++y)
     for (int g = 0; g < 17; ++g)
       for (int b = 0; b < 17; ++b) {
         const int r = y % 17;
         auto byte = [&](int remainder) { return 17 * static_cast<int>(rng() % (remainder ? 15 : 16)) + remainder; };
         source.at(g * 17 + b, y) = Pixel(byte(r), byte(g), byte(b)) | (rng() & 0xFF000000u);
       }
-  const PixelRect whole = {0, 0, 289, kHeight};
+  return source;
+}
+
+// Every tetrahedron and every tie, with tables holding non-finite entries.
+TEST(Lut3DTest, VariantsOnEveryRemainderCombination) {
+  std::mt19937 rng(35);
+  const Picture source = RemainderPicture(rng);
+  const PixelRect whole = {0, 0, kRemainderWidth, kRemainderHeight};
   for (const auto& variant : LutVariants()) {
     if (!variant.supported) continue;
     for (int t = 0; t < 4; ++t) {
       const std::vector<double> table = TableWithNonFinites(rng);
       EXPECT_EQ(filters_test::CompareOnBothFills(
-                    289, kHeight, [&](const PixelRows& out) { Lut3DRows_C(source.rows(), table.data(), whole, out); },
+                    kRemainderWidth, kRemainderHeight,
+                    [&](const PixelRows& out) { Lut3DRows_C(source.rows(), table.data(), whole, out); },
                     [&](const PixelRows& out) { variant.function(source.rows(), table.data(), whole, out); }),
                 "")
           << variant.name << " table " << t;
+    }
+  }
+}
+
+// Finite tables whose sums reach far past the byte range, on a large rectangle: the variants may leave
+// out the limiting to 255 only while no sum can leave the range of a 32-bit truncation; and the lattice
+// points 16 and 17, which hold NaN here, are never read, not even when the table is copied.
+TEST(Lut3DTest, VariantsOnLargeFiniteEntries) {
+  std::mt19937 rng(36);
+  const Picture source = RemainderPicture(rng);
+  const PixelRect whole = {0, 0, kRemainderWidth, kRemainderHeight};
+  struct Case {
+    const char* what;
+    double low, high;   // entries uniform in [low, high] ...
+    bool signedBounds;  // ... or, if set, each entry low or high at random
+    bool unusedNan;     // entries of points 16 and 17 NaN
+  } cases[] = {
+      {"entries at +-2^30", -1073741824.0, 1073741824.0, true, false},
+      {"entries up to +-2^32", -4294967296.0, 4294967296.0, false, false},
+      {"entries at +-2^31", -2147483648.0, 2147483648.0, true, false},
+      {"entries of 1e300", -1e300, 1e300, true, false},
+      {"unused points NaN", -20.0, 300.0, false, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> table(kLutEntries);
+    std::uniform_real_distribution<double> entry(c.low, c.high);
+    for (int r = 0; r < kLutPoints; ++r)
+      for (int g = 0; g < kLutPoints; ++g)
+        for (int b = 0; b < kLutPoints; ++b)
+          for (int x = 0; x < 3; ++x) {
+            double& e = table[LutEntry(r, g, b, x)];
+            e = c.signedBounds ? (rng() & 1 ? c.high : c.low) : entry(rng);
+            if (c.unusedNan && (r > kLutLastUsedPoint || g > kLutLastUsedPoint || b > kLutLastUsedPoint)) e = NAN;
+          }
+    for (const auto& variant : LutVariants()) {
+      if (!variant.supported) continue;
+      EXPECT_EQ(filters_test::CompareOnBothFills(
+                    kRemainderWidth, kRemainderHeight,
+                    [&](const PixelRows& out) { Lut3DRows_C(source.rows(), table.data(), whole, out); },
+                    [&](const PixelRows& out) { variant.function(source.rows(), table.data(), whole, out); }),
+                "")
+          << variant.name << " " << c.what;
     }
   }
 }
