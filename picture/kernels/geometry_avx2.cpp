@@ -45,58 +45,82 @@ inline void Columns8(const uint32_t* const* r, int32_t c, uint32_t* out, ptrdiff
   Store8(out + 7 * step, o3);
 }
 
-// The panels and tiles of the quarter turns, as the 4 x 4 ones of geometry_simd.h. Panels are wider
-// here: fewer passes down the target cost fewer page walks.
-enum { kTurnPanel8 = 128, kTurnAhead8 = 128 };
+// The panels and tiles of the quarter turns, as the 4 x 4 ones of geometry_simd.h, except how a
+// streaming panel reads: a panel's source rows, read side by side, are as many streams through memory,
+// and reading many streams at once measured much slower than reading a few (64 side by side take about
+// twice as long as 8). So a streaming panel fills a block of kTurnBlock target rows at a time, eight
+// source rows at a time along the whole block, in a buffer, and then writes the block out row by row:
+// the writes still go in wide rows, which costs nothing, and the reads come from eight streams.
+enum { kTurnPanel8 = 64, kTurnBlock = 256, kTurnAhead8 = 256 };
 
-// Target rows of a step from the buffer, past the caches (each row starts a cache line).
-inline void StreamLines8(const uint32_t (&line)[8][kTurnPanel8], int32_t width, uint32_t* out, ptrdiff_t stride) {
-  for (int i = 0; i < 8; ++i)
-    for (int q = 0; q < width; q += 8)
-      _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i * stride + q), Load8(&line[i][q]));
+// The buffer of one block, 64 KiB: too much for the stack of a host thread, so it is kept in the
+// plug-in's own memory. The plug-ins run on the host's thread only and a turn never returns to the host
+// midway, so one buffer serves every turn.
+alignas(32) uint32_t gTurnBlock[kTurnBlock][kTurnPanel8];
+
+// Rows 0 .. count - 1 of the block out to target rows from y at column x, past the caches.
+inline void StreamBlock(const PixelRows& t, int32_t x, int32_t y, int32_t width, int32_t count) {
+  const ptrdiff_t stride = Stride(t);
+  uint32_t* out = RowOf(t, y) + x;
+  for (int32_t i = 0; i < count; ++i, out += stride)
+    for (int q = 0; q < width; q += 8) _mm256_stream_si256(reinterpret_cast<__m256i*>(out + q), Load8(&gTurnBlock[i][q]));
 }
 
 // Rotate90: target rows y .. y + 7 are source columns W - 1 - y .. W - 8 - y, so column k of a block
-// read at W - 8 - y lands in target row y + 7 - k.
-template <bool stream>
+// read at W - 8 - y lands in target row y + 7 - k. The source rows are read from right to left, so the
+// prefetch looks to the left (staying inside the row).
 void Rotate90Panel8(const PixelRows& s, const PixelRows& t, int32_t x, int32_t width, int32_t top, int32_t bottom) {
   const uint32_t* rows[kTurnPanel8];
   for (int i = 0; i < width; ++i) rows[i] = RowOf(s, x + i);
   const ptrdiff_t stride = Stride(t);
-  alignas(32) uint32_t line[8][kTurnPanel8];
   for (int32_t y = top; y < bottom; y += 8) {
-    const int32_t column = s.width - 8 - y;
-    const int32_t ahead = column > kTurnAhead8 ? column - kTurnAhead8 : 0;
     uint32_t* out = RowOf(t, y) + x;
-    for (int q = 0; q < width; q += 8) {
-      for (int i = 0; i < 8; ++i) _mm_prefetch(reinterpret_cast<const char*>(rows[q + i] + ahead), _MM_HINT_T0);
-      if (stream)
-        Columns8(rows + q, column, &line[7][q], -kTurnPanel8);
-      else
-        Columns8(rows + q, column, out + 7 * stride + q, -stride);
-    }
-    if (stream) StreamLines8(line, width, out, stride);
+    for (int q = 0; q < width; q += 8) Columns8(rows + q, s.width - 8 - y, out + 7 * stride + q, -stride);
+  }
+}
+
+void Rotate90StreamPanel8(const PixelRows& s, const PixelRows& t, int32_t x, int32_t width, int32_t top,
+                          int32_t bottom) {
+  const uint32_t* rows[kTurnPanel8];
+  for (int i = 0; i < width; ++i) rows[i] = RowOf(s, x + i);
+  for (int32_t y0 = top; y0 < bottom; y0 += kTurnBlock) {
+    const int32_t count = bottom - y0 < kTurnBlock ? bottom - y0 : kTurnBlock;
+    for (int q = 0; q < width; q += 8)
+      for (int32_t h = 0; h < count; h += 8) {
+        const int32_t column = s.width - 8 - (y0 + h);
+        const int32_t ahead = column > kTurnAhead8 ? column - kTurnAhead8 : 0;
+        for (int i = 0; i < 8; ++i) _mm_prefetch(reinterpret_cast<const char*>(rows[q + i] + ahead), _MM_HINT_T0);
+        Columns8(rows + q, column, &gTurnBlock[h + 7][q], -kTurnPanel8);
+      }
+    StreamBlock(t, x, y0, width, count);
   }
 }
 
 // Rotate270: target rows y .. y + 7 are source columns y .. y + 7 of rows H - 1 - x downwards.
-template <bool stream>
 void Rotate270Panel8(const PixelRows& s, const PixelRows& t, int32_t x, int32_t width, int32_t top, int32_t bottom) {
   const uint32_t* rows[kTurnPanel8];
   for (int i = 0; i < width; ++i) rows[i] = RowOf(s, s.height - 1 - x - i);
   const ptrdiff_t stride = Stride(t);
-  alignas(32) uint32_t line[8][kTurnPanel8];
   for (int32_t y = top; y < bottom; y += 8) {
-    const int32_t ahead = y + kTurnAhead8 < s.width ? y + kTurnAhead8 : s.width - 1;
     uint32_t* out = RowOf(t, y) + x;
-    for (int q = 0; q < width; q += 8) {
-      for (int i = 0; i < 8; ++i) _mm_prefetch(reinterpret_cast<const char*>(rows[q + i] + ahead), _MM_HINT_T0);
-      if (stream)
-        Columns8(rows + q, y, &line[0][q], kTurnPanel8);
-      else
-        Columns8(rows + q, y, out + q, stride);
-    }
-    if (stream) StreamLines8(line, width, out, stride);
+    for (int q = 0; q < width; q += 8) Columns8(rows + q, y, out + q, stride);
+  }
+}
+
+void Rotate270StreamPanel8(const PixelRows& s, const PixelRows& t, int32_t x, int32_t width, int32_t top,
+                           int32_t bottom) {
+  const uint32_t* rows[kTurnPanel8];
+  for (int i = 0; i < width; ++i) rows[i] = RowOf(s, s.height - 1 - x - i);
+  for (int32_t y0 = top; y0 < bottom; y0 += kTurnBlock) {
+    const int32_t count = bottom - y0 < kTurnBlock ? bottom - y0 : kTurnBlock;
+    for (int q = 0; q < width; q += 8)
+      for (int32_t h = 0; h < count; h += 8) {
+        const int32_t column = y0 + h;
+        const int32_t ahead = column + kTurnAhead8 < s.width ? column + kTurnAhead8 : s.width - 1;
+        for (int i = 0; i < 8; ++i) _mm_prefetch(reinterpret_cast<const char*>(rows[q + i] + ahead), _MM_HINT_T0);
+        Columns8(rows + q, column, &gTurnBlock[h][q], kTurnPanel8);
+      }
+    StreamBlock(t, x, y0, width, count);
   }
 }
 
@@ -135,12 +159,12 @@ int32_t Copy8(const uint32_t* in, uint32_t* out, int32_t width) {
 }  // namespace
 
 void Rotate90Rows_AVX2(const PixelRows& source, const PixelRows& target) {
-  Turn<8, kTurnPanel8>(source, target, AlignedTop(source, 8, true), Rotate90Panel8<false>, Rotate90Panel8<true>,
+  Turn<8, kTurnPanel8>(source, target, AlignedTop(source, 8, true), Rotate90Panel8, Rotate90StreamPanel8,
                        Rotate90Tile8, Rotate90Pixel);
 }
 
 void Rotate270Rows_AVX2(const PixelRows& source, const PixelRows& target) {
-  Turn<8, kTurnPanel8>(source, target, AlignedTop(source, 8, false), Rotate270Panel8<false>, Rotate270Panel8<true>,
+  Turn<8, kTurnPanel8>(source, target, AlignedTop(source, 8, false), Rotate270Panel8, Rotate270StreamPanel8,
                        Rotate270Tile8, Rotate270Pixel);
 }
 
