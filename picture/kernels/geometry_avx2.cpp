@@ -18,7 +18,7 @@ inline __m256i Halves(const uint32_t* low, const uint32_t* high) {
                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
 }
 
-inline void Columns4(const uint32_t* const* r, int32_t c, __m256i& o0, __m256i& o1, __m256i& o2, __m256i& o3) {
+inline void Columns8x4(const uint32_t* const* r, int32_t c, __m256i& o0, __m256i& o1, __m256i& o2, __m256i& o3) {
   const __m256i t0 = Halves(r[0] + c, r[4] + c), t1 = Halves(r[1] + c, r[5] + c);
   const __m256i t2 = Halves(r[2] + c, r[6] + c), t3 = Halves(r[3] + c, r[7] + c);
   const __m256i a = _mm256_unpacklo_epi32(t0, t1), b = _mm256_unpackhi_epi32(t0, t1);
@@ -33,45 +33,40 @@ inline void Columns4(const uint32_t* const* r, int32_t c, __m256i& o0, __m256i& 
 // pixels, negative to store them upwards).
 inline void Columns8(const uint32_t* const* r, int32_t c, uint32_t* out, ptrdiff_t step) {
   __m256i o0, o1, o2, o3;
-  Columns4(r, c, o0, o1, o2, o3);
+  Columns8x4(r, c, o0, o1, o2, o3);
   Store8(out, o0);
   Store8(out + step, o1);
   Store8(out + 2 * step, o2);
   Store8(out + 3 * step, o3);
-  Columns4(r, c + 4, o0, o1, o2, o3);
+  Columns8x4(r, c + 4, o0, o1, o2, o3);
   Store8(out + 4 * step, o0);
   Store8(out + 5 * step, o1);
   Store8(out + 6 * step, o2);
   Store8(out + 7 * step, o3);
 }
 
-// The panels and tiles of the quarter turns, as the 4 x 4 ones of geometry_simd.h, except how a
-// streaming panel reads: a panel's source rows, read side by side, are as many streams through memory,
-// and reading many streams at once measured much slower than reading a few (64 side by side take about
-// twice as long as 8). So a streaming panel fills a block of kTurnBlock target rows at a time, eight
-// source rows at a time along the whole block, in a buffer, and then writes the block out row by row:
-// the writes still go in wide rows, which costs nothing, and the reads come from eight streams.
-enum { kTurnPanel8 = 64, kTurnBlock = 256, kTurnAhead8 = 256 };
+// The panels and tiles of the quarter turns, as the 4 x 4 ones of geometry_simd.h.
 
-// The buffer of one block, 64 KiB: too much for the stack of a host thread, so it is kept in the
-// plug-in's own memory. The plug-ins run on the host's thread only and a turn never returns to the host
-// midway, so one buffer serves every turn.
-alignas(32) uint32_t gTurnBlock[kTurnBlock][kTurnPanel8];
+// The block buffer of the streaming panels, 64 KiB: too much for the stack of a host thread, so it is
+// kept in the plug-in's own memory. The plug-ins run on the host's thread only and a turn never returns
+// to the host midway, so one buffer serves every turn.
+alignas(32) uint32_t gTurnBlock[kTurnBlock][kTurnPanel];
 
-// Rows 0 .. count - 1 of the block out to target rows from y at column x, past the caches.
-inline void StreamBlock(const PixelRows& t, int32_t x, int32_t y, int32_t width, int32_t count) {
-  const ptrdiff_t stride = Stride(t);
-  uint32_t* out = RowOf(t, y) + x;
-  for (int32_t i = 0; i < count; ++i, out += stride)
-    for (int q = 0; q < width; q += 8) _mm256_stream_si256(reinterpret_cast<__m256i*>(out + q), Load8(&gTurnBlock[i][q]));
+// count pixels (a multiple of 8) from in to out, past the caches; both start 32-byte aligned.
+void StreamRow8(const uint32_t* in, uint32_t* out, int32_t count) {
+  for (int32_t q = 0; q < count; q += 8) _mm256_stream_si256(reinterpret_cast<__m256i*>(out + q), Load8(in + q));
 }
 
-// Rotate90: target rows y .. y + 7 are source columns W - 1 - y .. W - 8 - y, so column k of a block
-// read at W - 8 - y lands in target row y + 7 - k. The source rows are read from right to left, so the
-// prefetch looks to the left (staying inside the row).
+template <bool right>
+void StreamPanel8(const PixelRows& s, const PixelRows& t, int32_t x, int32_t width, int32_t top, int32_t bottom) {
+  const uint32_t* rows[kTurnPanel];
+  PanelRows(s, right, x, width, rows);
+  StreamTurnPanel<8, right, Columns8, StreamRow8>(gTurnBlock, rows, s, t, x, width, top, bottom);
+}
+
 void Rotate90Panel8(const PixelRows& s, const PixelRows& t, int32_t x, int32_t width, int32_t top, int32_t bottom) {
-  const uint32_t* rows[kTurnPanel8];
-  for (int i = 0; i < width; ++i) rows[i] = RowOf(s, x + i);
+  const uint32_t* rows[kTurnPanel];
+  PanelRows(s, true, x, width, rows);
   const ptrdiff_t stride = Stride(t);
   for (int32_t y = top; y < bottom; y += 8) {
     uint32_t* out = RowOf(t, y) + x;
@@ -79,27 +74,9 @@ void Rotate90Panel8(const PixelRows& s, const PixelRows& t, int32_t x, int32_t w
   }
 }
 
-void Rotate90StreamPanel8(const PixelRows& s, const PixelRows& t, int32_t x, int32_t width, int32_t top,
-                          int32_t bottom) {
-  const uint32_t* rows[kTurnPanel8];
-  for (int i = 0; i < width; ++i) rows[i] = RowOf(s, x + i);
-  for (int32_t y0 = top; y0 < bottom; y0 += kTurnBlock) {
-    const int32_t count = bottom - y0 < kTurnBlock ? bottom - y0 : kTurnBlock;
-    for (int q = 0; q < width; q += 8)
-      for (int32_t h = 0; h < count; h += 8) {
-        const int32_t column = s.width - 8 - (y0 + h);
-        const int32_t ahead = column > kTurnAhead8 ? column - kTurnAhead8 : 0;
-        for (int i = 0; i < 8; ++i) _mm_prefetch(reinterpret_cast<const char*>(rows[q + i] + ahead), _MM_HINT_T0);
-        Columns8(rows + q, column, &gTurnBlock[h + 7][q], -kTurnPanel8);
-      }
-    StreamBlock(t, x, y0, width, count);
-  }
-}
-
-// Rotate270: target rows y .. y + 7 are source columns y .. y + 7 of rows H - 1 - x downwards.
 void Rotate270Panel8(const PixelRows& s, const PixelRows& t, int32_t x, int32_t width, int32_t top, int32_t bottom) {
-  const uint32_t* rows[kTurnPanel8];
-  for (int i = 0; i < width; ++i) rows[i] = RowOf(s, s.height - 1 - x - i);
+  const uint32_t* rows[kTurnPanel];
+  PanelRows(s, false, x, width, rows);
   const ptrdiff_t stride = Stride(t);
   for (int32_t y = top; y < bottom; y += 8) {
     uint32_t* out = RowOf(t, y) + x;
@@ -107,32 +84,15 @@ void Rotate270Panel8(const PixelRows& s, const PixelRows& t, int32_t x, int32_t 
   }
 }
 
-void Rotate270StreamPanel8(const PixelRows& s, const PixelRows& t, int32_t x, int32_t width, int32_t top,
-                           int32_t bottom) {
-  const uint32_t* rows[kTurnPanel8];
-  for (int i = 0; i < width; ++i) rows[i] = RowOf(s, s.height - 1 - x - i);
-  for (int32_t y0 = top; y0 < bottom; y0 += kTurnBlock) {
-    const int32_t count = bottom - y0 < kTurnBlock ? bottom - y0 : kTurnBlock;
-    for (int q = 0; q < width; q += 8)
-      for (int32_t h = 0; h < count; h += 8) {
-        const int32_t column = y0 + h;
-        const int32_t ahead = column + kTurnAhead8 < s.width ? column + kTurnAhead8 : s.width - 1;
-        for (int i = 0; i < 8; ++i) _mm_prefetch(reinterpret_cast<const char*>(rows[q + i] + ahead), _MM_HINT_T0);
-        Columns8(rows + q, column, &gTurnBlock[h][q], kTurnPanel8);
-      }
-    StreamBlock(t, x, y0, width, count);
-  }
-}
-
 void Rotate90Tile8(const PixelRows& s, const PixelRows& t, int32_t x, int32_t y) {
   const uint32_t* rows[8];
-  for (int i = 0; i < 8; ++i) rows[i] = RowOf(s, x + i);
+  PanelRows(s, true, x, 8, rows);
   Columns8(rows, s.width - 8 - y, RowOf(t, y + 7) + x, -Stride(t));
 }
 
 void Rotate270Tile8(const PixelRows& s, const PixelRows& t, int32_t x, int32_t y) {
   const uint32_t* rows[8];
-  for (int i = 0; i < 8; ++i) rows[i] = RowOf(s, s.height - 1 - x - i);
+  PanelRows(s, false, x, 8, rows);
   Columns8(rows, y, RowOf(t, y) + x, Stride(t));
 }
 
@@ -159,12 +119,12 @@ int32_t Copy8(const uint32_t* in, uint32_t* out, int32_t width) {
 }  // namespace
 
 void Rotate90Rows_AVX2(const PixelRows& source, const PixelRows& target) {
-  Turn<8, kTurnPanel8>(source, target, AlignedTop(source, 8, true), Rotate90Panel8, Rotate90StreamPanel8,
+  Turn<8, kTurnPanel>(source, target, AlignedTop(source, 8, true), Rotate90Panel8, StreamPanel8<true>,
                        Rotate90Tile8, Rotate90Pixel);
 }
 
 void Rotate270Rows_AVX2(const PixelRows& source, const PixelRows& target) {
-  Turn<8, kTurnPanel8>(source, target, AlignedTop(source, 8, false), Rotate270Panel8, Rotate270StreamPanel8,
+  Turn<8, kTurnPanel>(source, target, AlignedTop(source, 8, false), Rotate270Panel8, StreamPanel8<false>,
                        Rotate270Tile8, Rotate270Pixel);
 }
 

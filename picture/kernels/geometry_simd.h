@@ -29,7 +29,8 @@ inline int64_t Max64(int64_t a, int64_t b) { return a > b ? a : b; }
 
 // ---- quarter turns ----
 
-enum { kTurnPanel = 32, kTurnAhead = 64 };  // target columns per panel; pixels read ahead in a source row
+// Target columns per panel, target rows per block of a streaming panel, pixels read ahead in a source row.
+enum { kTurnPanel = 64, kTurnBlock = 256, kTurnAhead = 256 };
 
 // Transposes the 4 x 4 block of rows a, b, c, d: afterwards a holds column 0, b column 1 and so on.
 inline void Transpose4(__m128i& a, __m128i& b, __m128i& c, __m128i& d) {
@@ -51,86 +52,100 @@ inline void Store4(uint32_t* p, __m128i v, bool stream) {
 // Pixels from one row to the next (rows run downwards by rowBytes bytes).
 inline ptrdiff_t Stride(const PixelRows& rows) { return -static_cast<ptrdiff_t>(rows.rowBytes) / 4; }
 
-// The quarter turns work on panels of target columns x .. x + panel - 1, that is as many source rows,
-// read as that many streams while the panel is walked down every target row in steps of a tile. A
-// panel function handles target rows 0 .. height - 1 of one panel; a tile function one tile anywhere.
-// A streaming panel puts each step's target rows together in a small buffer (in L1) and then writes
-// them out row by row, so every target line is filled by consecutive stores: stores scattered over
-// many rows at once leave write-combining buffers half full, and each of those costs a partial write.
-
-// The n target rows of a step from the buffer, past the caches (each starts a cache line).
-template <int n, int panel>
-inline void StreamLines4(const uint32_t (&line)[n][panel], int32_t width, uint32_t* out, ptrdiff_t stride) {
-  for (int i = 0; i < n; ++i)
-    for (int q = 0; q < width; q += 4)
-      _mm_stream_si128(reinterpret_cast<__m128i*>(out + i * stride + q),
-                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(&line[i][q])));
+// The four columns c .. c + 3 of the rows r[0] .. r[3], column k stored at out[k * step] (step in
+// pixels, negative to store them upwards).
+inline void Columns4(const uint32_t* const* r, int32_t c, uint32_t* out, ptrdiff_t step) {
+  __m128i v[4];
+  for (int i = 0; i < 4; ++i) v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r[i] + c));
+  Transpose4(v[0], v[1], v[2], v[3]);
+  for (int i = 0; i < 4; ++i) Store4(out + i * step, v[i], false);
 }
 
-// Rotate90: T(x, y) = S(W - 1 - y, x). The source rows are read from right to left, so the prefetch
-// looks a few lines to the left (staying inside the row).
-template <bool stream>
-void Rotate90Panel4(const PixelRows& s, const PixelRows& t, int32_t x, int32_t width, int32_t top, int32_t bottom) {
-  const uint32_t* rows[kTurnPanel];
-  for (int i = 0; i < width; ++i) rows[i] = RowOf(s, x + i);
+// The quarter turns work on panels of target columns x .. x + width - 1, that is as many source rows,
+// walked down every target row in steps of a tile of n x n. A panel function handles target rows
+// top .. bottom - 1 of one panel; a tile function one tile anywhere.
+//
+// A streaming panel reads differently: its source rows, read side by side, are as many streams
+// through memory, and reading many streams at once measured much slower than reading a few (64 side by
+// side take about twice as long as 8). So it fills a block of kTurnBlock target rows at a time, n source
+// rows at a time along the whole block, in a buffer of the kernel's own (block x kTurnPanel pixels),
+// and then writes the block out row by row past the caches: wide rows, each line filled by consecutive
+// stores, which costs nothing, while the reads come from n streams. `columns(rows, column, out, step)`
+// turns the n x n tile of rows[0 .. n - 1] at a source column. A turn to the right (Rotate90) reads its
+// source rows from right to left: target rows y .. y + n - 1 are source columns W - 1 - y .. W - n - y,
+// so column k of a tile read at W - n - y lands in target row y + n - 1 - k, and the prefetch looks to
+// the left (staying inside the row). A turn to the left reads columns y .. y + n - 1 into rows y + k.
+typedef void (*TileColumns)(const uint32_t* const* rows, int32_t column, uint32_t* out, ptrdiff_t step);
+typedef void (*RowStream)(const uint32_t* in, uint32_t* out, int32_t count);
+
+template <int n, bool right, TileColumns columns, RowStream stream>
+void StreamTurnPanel(uint32_t (*block)[kTurnPanel], const uint32_t* const* rows, const PixelRows& s,
+                     const PixelRows& t, int32_t x, int32_t width, int32_t top, int32_t bottom) {
   const ptrdiff_t stride = Stride(t);
-  uint32_t line[4][kTurnPanel];
-  for (int32_t y = top; y < bottom; y += 4) {
-    const int32_t column = s.width - 4 - y;
-    const int32_t ahead = column > kTurnAhead ? column - kTurnAhead : 0;
-    uint32_t* out = RowOf(t, y) + x;
-    for (int q = 0; q < width; q += 4) {
-      __m128i r[4];
-      for (int i = 0; i < 4; ++i) {
-        _mm_prefetch(reinterpret_cast<const char*>(rows[q + i] + ahead), _MM_HINT_T0);
-        r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[q + i] + column));
+  for (int32_t y0 = top; y0 < bottom; y0 += kTurnBlock) {
+    const int32_t count = bottom - y0 < kTurnBlock ? bottom - y0 : kTurnBlock;
+    for (int q = 0; q < width; q += n)
+      for (int32_t h = 0; h < count; h += n) {
+        const int32_t column = right ? s.width - n - (y0 + h) : y0 + h;
+        const int32_t ahead = right ? (column > kTurnAhead ? column - kTurnAhead : 0)
+                                    : (column + kTurnAhead < s.width ? column + kTurnAhead : s.width - 1);
+        for (int i = 0; i < n; ++i) _mm_prefetch(reinterpret_cast<const char*>(rows[q + i] + ahead), _MM_HINT_T0);
+        if (right)
+          columns(rows + q, column, &block[h + n - 1][q], -static_cast<ptrdiff_t>(kTurnPanel));
+        else
+          columns(rows + q, column, &block[h][q], static_cast<ptrdiff_t>(kTurnPanel));
       }
-      Transpose4(r[0], r[1], r[2], r[3]);
-      for (int i = 0; i < 4; ++i)
-        Store4(stream ? &line[3 - i][q] : out + (3 - i) * stride + q, r[i], false);
-    }
-    if (stream) StreamLines4(line, width, out, stride);
+    uint32_t* out = RowOf(t, y0) + x;
+    for (int32_t i = 0; i < count; ++i, out += stride) stream(block[i], out, width);
   }
 }
 
-// Rotate270: T(x, y) = S(y, H - 1 - x), source rows read from left to right.
-template <bool stream>
-void Rotate270Panel4(const PixelRows& s, const PixelRows& t, int32_t x, int32_t width, int32_t top, int32_t bottom) {
+// count pixels (a multiple of 4) from in to out, past the caches; both start 16-byte aligned.
+inline void StreamRow4(const uint32_t* in, uint32_t* out, int32_t count) {
+  for (int32_t q = 0; q < count; q += 4)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out + q), _mm_load_si128(reinterpret_cast<const __m128i*>(in + q)));
+}
+
+// The source rows of a panel: for Rotate90 rows x, x + 1, ..., for Rotate270 rows H - 1 - x downwards.
+inline void PanelRows(const PixelRows& s, bool right, int32_t x, int32_t width, const uint32_t** rows) {
+  for (int i = 0; i < width; ++i) rows[i] = RowOf(s, right ? x + i : s.height - 1 - x - i);
+}
+
+// Rotate90: T(x, y) = S(W - 1 - y, x); Rotate270: T(x, y) = S(y, H - 1 - x). Plain panels store
+// straight into the target.
+inline void Rotate90Panel4(const PixelRows& s, const PixelRows& t, int32_t x, int32_t width, int32_t top,
+                           int32_t bottom) {
   const uint32_t* rows[kTurnPanel];
-  for (int i = 0; i < width; ++i) rows[i] = RowOf(s, s.height - 1 - x - i);
+  PanelRows(s, true, x, width, rows);
   const ptrdiff_t stride = Stride(t);
-  uint32_t line[4][kTurnPanel];
   for (int32_t y = top; y < bottom; y += 4) {
-    const int32_t ahead = y + kTurnAhead < s.width ? y + kTurnAhead : s.width - 1;
     uint32_t* out = RowOf(t, y) + x;
-    for (int q = 0; q < width; q += 4) {
-      __m128i r[4];
-      for (int i = 0; i < 4; ++i) {
-        _mm_prefetch(reinterpret_cast<const char*>(rows[q + i] + ahead), _MM_HINT_T0);
-        r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[q + i] + y));
-      }
-      Transpose4(r[0], r[1], r[2], r[3]);
-      for (int i = 0; i < 4; ++i) Store4(stream ? &line[i][q] : out + i * stride + q, r[i], false);
-    }
-    if (stream) StreamLines4(line, width, out, stride);
+    for (int q = 0; q < width; q += 4) Columns4(rows + q, s.width - 4 - y, out + 3 * stride + q, -stride);
+  }
+}
+
+inline void Rotate270Panel4(const PixelRows& s, const PixelRows& t, int32_t x, int32_t width, int32_t top,
+                            int32_t bottom) {
+  const uint32_t* rows[kTurnPanel];
+  PanelRows(s, false, x, width, rows);
+  const ptrdiff_t stride = Stride(t);
+  for (int32_t y = top; y < bottom; y += 4) {
+    uint32_t* out = RowOf(t, y) + x;
+    for (int q = 0; q < width; q += 4) Columns4(rows + q, y, out + q, stride);
   }
 }
 
 // One 4 x 4 tile of each, target pixels from (x, y).
 inline void Rotate90Tile4(const PixelRows& s, const PixelRows& t, int32_t x, int32_t y) {
-  const int32_t column = s.width - 4 - y;
-  __m128i r[4];
-  for (int i = 0; i < 4; ++i) r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(RowOf(s, x + i) + column));
-  Transpose4(r[0], r[1], r[2], r[3]);
-  for (int i = 0; i < 4; ++i) Store4(RowOf(t, y + 3 - i) + x, r[i], false);
+  const uint32_t* rows[4];
+  PanelRows(s, true, x, 4, rows);
+  Columns4(rows, s.width - 4 - y, RowOf(t, y + 3) + x, -Stride(t));
 }
 
 inline void Rotate270Tile4(const PixelRows& s, const PixelRows& t, int32_t x, int32_t y) {
-  const int32_t row = s.height - 1 - x;
-  __m128i r[4];
-  for (int i = 0; i < 4; ++i) r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(RowOf(s, row - i) + y));
-  Transpose4(r[0], r[1], r[2], r[3]);
-  for (int i = 0; i < 4; ++i) Store4(RowOf(t, y + i) + x, r[i], false);
+  const uint32_t* rows[4];
+  PanelRows(s, false, x, 4, rows);
+  Columns4(rows, y, RowOf(t, y) + x, Stride(t));
 }
 
 // Targets of this many bytes and more are written with streaming stores (past the caches): they are far

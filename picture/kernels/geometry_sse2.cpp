@@ -3,13 +3,27 @@
 
 #include "geometry_simd.h"
 
+namespace {
+// The block buffer of the streaming panels, 64 KiB: too much for the stack of a host thread, so it is
+// kept in the plug-in's own memory. The plug-ins run on the host's thread only and a turn never returns
+// to the host midway, so one buffer serves every turn.
+alignas(16) uint32_t gTurnBlock[kTurnBlock][kTurnPanel];
+
+template <bool right>
+void StreamPanel4(const PixelRows& s, const PixelRows& t, int32_t x, int32_t width, int32_t top, int32_t bottom) {
+  const uint32_t* rows[kTurnPanel];
+  PanelRows(s, right, x, width, rows);
+  StreamTurnPanel<4, right, Columns4, StreamRow4>(gTurnBlock, rows, s, t, x, width, top, bottom);
+}
+}  // namespace
+
 void Rotate90Rows_SSE2(const PixelRows& source, const PixelRows& target) {
-  Turn<4, kTurnPanel>(source, target, AlignedTop(source, 4, true), Rotate90Panel4<false>, Rotate90Panel4<true>,
+  Turn<4, kTurnPanel>(source, target, AlignedTop(source, 4, true), Rotate90Panel4, StreamPanel4<true>,
                       Rotate90Tile4, Rotate90Pixel);
 }
 
 void Rotate270Rows_SSE2(const PixelRows& source, const PixelRows& target) {
-  Turn<4, kTurnPanel>(source, target, AlignedTop(source, 4, false), Rotate270Panel4<false>, Rotate270Panel4<true>,
+  Turn<4, kTurnPanel>(source, target, AlignedTop(source, 4, false), Rotate270Panel4, StreamPanel4<false>,
                       Rotate270Tile4, Rotate270Pixel);
 }
 
