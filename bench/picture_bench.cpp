@@ -411,6 +411,24 @@ std::vector<Op> Operations(const Pictures& p) {
                            }
                            return std::string();
                          }));
+  ops.push_back(ClassRun(p, "PictureConvolutionYVK_double", "PictureConvolutionYVK Run(7), N = 9 double taps",
+                         "PictureConvolutionYVK", "Run(channels as integer) as boolean", {7}, [](Instance& in) {
+                           const char* hor = "Hor(index as integer) as double";
+                           const char* ver = "Ver(index as integer) as double";
+                           std::string m = NeedAssignable(in, hor);
+                           if (m.empty()) m = NeedAssignable(in, ver);
+                           if (m.empty()) m = SetProperty(in, "ValueCount", host::Arg(9));
+                           if (!m.empty()) return m;
+                           // A normalised Gaussian with sigma 1.5: weights that are no integers over a
+                           // power of two, so the run takes the double sums.
+                           double gauss[9], total = 0;
+                           for (int k = 0; k < 9; ++k) total += gauss[k] = std::exp(-(k - 4) * (k - 4) / 4.5);
+                           for (int k = 0; k < 9; ++k) {
+                             host::Assign(in.object, hor, {k}, host::Arg(gauss[k] / total));
+                             host::Assign(in.object, ver, {k}, host::Arg(gauss[k] / total));
+                           }
+                           return std::string();
+                         }));
   ops.push_back(ClassRun(p, "PictureMatrix3DYVK", "PictureMatrix3DYVK Run, 3x3 colour mix",
                          "PictureMatrix3DYVK", "Run as boolean", {}, [](Instance& in) {
                            const char* cell = "Matrix(x as integer, y as integer) as double";

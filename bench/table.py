@@ -31,6 +31,7 @@ NEAREST = {
     "AutoLevelYVK": ["histogram3", "linear_map"],
     "PictureMatrixYVK": ["filter5x5"],
     "PictureConvolutionYVK": ["sepfilter9"],
+    "PictureConvolutionYVK_double": ["sepfilter9"],
     "PictureMatrix3DYVK": ["colour_matrix3x3"],
     "TintPictureYVK": ["colour_matrix3x3"],
     "PictureLut3DYVK": [],
@@ -43,12 +44,14 @@ NEAREST = {
 # The goal each operation is held to: ("copy", factor) for a multiple of our copy, "peer" for being
 # ahead of the comparison figure, ("entry", job, peer name prefix) for being ahead of one named peer
 # of a job (where the best peer of the job works in fixed point and our operation, like the named
-# peer, in floating point), None for the reference rows.
+# peer, in floating point), None for rows without a goal (the reference rows, and the convolution with
+# double taps, shown for comparison beside the binomial taps the goal is set for).
 FLOAT_MATRIX = ("entry", "colour_matrix3x3", "opencv: cv2.transform")
 GOALS = {
     "PictureMatrix3DYVK": FLOAT_MATRIX,
     "TintPictureYVK": FLOAT_MATRIX,
     "PictureConvolutionYVK": ("entry", "sepfilter9", "opencv: cv2.sepFilter2D"),
+    "PictureConvolutionYVK_double": None,
     "Rotate90YVK": ("copy", 2.0),
     "Rotate270YVK": ("copy", 2.0),
     "Rotate180YVK": ("copy", 1.5),

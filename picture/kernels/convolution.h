@@ -49,6 +49,8 @@ bool ConvolveVertical_AVX2(const PixelRows& buffer, const double weights[kConvol
 // ConvolveVertical into target write into target. The fast variants work in bands of rows and keep the
 // horizontal results of a band in a window of rows at the top of buffer, while they are in the caches;
 // the rest of buffer is never touched, and what buffer holds afterwards is not part of the result.
+// When neither pass has integer weights they go down strips of columns instead, with the horizontal
+// results of the last rows in a small ring of their own, and leave buffer untouched.
 // False, writing nothing, when taps lies outside 2 .. 20 or the sizes differ. Runs the fastest variant
 // below that the processor supports.
 bool ConvolveRun(const PixelRows& source, const double hor[kConvolutionTaps], const double ver[kConvolutionTaps],

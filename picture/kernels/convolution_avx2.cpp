@@ -11,10 +11,19 @@ struct Avx2 {
   static D Load(const double* p) { return _mm256_loadu_pd(p); }
   static D Mul(D a, D b) { return _mm256_mul_pd(a, b); }
   static D Add(D a, D b) { return _mm256_add_pd(a, b); }
-  // Four sums as bytes in 32-bit words: max with s first gives 0.0 for NaN.
+  // Four sums as bytes in 32-bit words: max with s first gives 0.0 for NaN. Without kLimit the sums
+  // lie in 0 .. 255.5 already.
+  template <bool kLimit>
   static void StoreBytes(int32_t* out, D s) {
-    const D v = _mm256_min_pd(_mm256_max_pd(s, _mm256_setzero_pd()), _mm256_set1_pd(255.0));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_cvttpd_epi32(v));
+    if (kLimit) s = _mm256_min_pd(_mm256_max_pd(s, _mm256_setzero_pd()), _mm256_set1_pd(255.0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_cvttpd_epi32(s));
+  }
+  // The bytes of four sums as doubles, into 32-byte aligned out: max with s first gives +0.0 for NaN
+  // and for -0.0.
+  template <bool kLimit>
+  static void StoreByteDoubles(double* out, D s) {
+    if (kLimit) s = _mm256_min_pd(_mm256_max_pd(s, _mm256_setzero_pd()), _mm256_set1_pd(255.0));
+    _mm256_store_pd(out, _mm256_round_pd(s, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
   }
   // Four 32-bit integers as four doubles.
   static void Widen4(__m128i v, double* out) { _mm256_storeu_pd(out, _mm256_cvtepi32_pd(v)); }

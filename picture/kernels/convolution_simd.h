@@ -21,6 +21,7 @@
 // twice as many pixels per register.
 #pragma once
 #include <emmintrin.h>
+#include <math.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -86,6 +87,9 @@ struct PassWeights {
   int32_t pairWord[kConvolutionTaps / 2 + 1];
   int32_t pairOffset[kConvolutionTaps / 2 + 1];
   bool narrow;  // the pairs also fit the narrow sums, as bytes (first, second, first, second)
+  // Every weight is finite and +0.0 or more, and they add up to at most 1 + 2^-9: each sum then lies in
+  // 0 .. 255.5 (+0.0 at least, never NaN), so its byte needs no limits, only the truncation.
+  bool inRange;
   int32_t pairBytes[kConvolutionTaps / 2 + 1];
   double weight[kConvolutionTaps];
 };
@@ -94,6 +98,14 @@ inline void PreparePass(const double* weights, int32_t taps, PassWeights* p) {
   p->taps = taps;
   p->half = taps / 2;
   for (int32_t k = 0; k < taps; ++k) p->weight[k] = weights[k];
+  double sum = 0.0;
+  p->inRange = true;
+  for (int32_t k = 0; k < taps; ++k) {
+    const double v = weights[k];
+    p->inRange = p->inRange && v >= 0.0 && v <= 1.0 && !signbit(v);
+    sum += p->inRange ? v : 0.0;
+  }
+  p->inRange = p->inRange && sum <= 1.0 + 1.0 / 512;
   int32_t m[kConvolutionTaps];
   p->exact = false;
   for (int32_t s = 0; s <= 30 && !p->exact; ++s) {
@@ -161,7 +173,7 @@ enum { kBlockRegisters = 6 };
 // out[i] = the byte of the sum over k < taps of rows[k][i] * weight k, for i below count rounded up to
 // whole blocks of kBlockRegisters registers. spread holds each weight V::kLanes times. The bytes are
 // taken after the loop, where the registers of the weight and the product are free for the limits.
-template <class V>
+template <class V, bool kLimit = true>
 inline void SumTaps(const double* const* rows, const double* spread, int32_t taps, int32_t count, int32_t* out) {
   typedef typename V::D D;
   const int32_t L = V::kLanes;
@@ -180,12 +192,42 @@ inline void SumTaps(const double* const* rows, const double* spread, int32_t tap
       a4 = V::Add(a4, V::Mul(V::Load(p + 4 * L), w));
       a5 = V::Add(a5, V::Mul(V::Load(p + 5 * L), w));
     }
-    V::StoreBytes(out + i, a0);
-    V::StoreBytes(out + i + L, a1);
-    V::StoreBytes(out + i + 2 * L, a2);
-    V::StoreBytes(out + i + 3 * L, a3);
-    V::StoreBytes(out + i + 4 * L, a4);
-    V::StoreBytes(out + i + 5 * L, a5);
+    V::template StoreBytes<kLimit>(out + i, a0);
+    V::template StoreBytes<kLimit>(out + i + L, a1);
+    V::template StoreBytes<kLimit>(out + i + 2 * L, a2);
+    V::template StoreBytes<kLimit>(out + i + 3 * L, a3);
+    V::template StoreBytes<kLimit>(out + i + 4 * L, a4);
+    V::template StoreBytes<kLimit>(out + i + 5 * L, a5);
+  }
+}
+
+// SumTaps with the bytes written as doubles (aligned), as the next pass reads them.
+template <class V, bool kLimit>
+inline void SumTapsToDoubles(const double* const* rows, const double* spread, int32_t taps, int32_t count,
+                             double* out) {
+  typedef typename V::D D;
+  const int32_t L = V::kLanes;
+  for (int32_t i = 0; i < count; i += kBlockRegisters * L) {
+    D w = V::Load(spread);
+    const double* p = rows[0] + i;
+    D a0 = V::Mul(V::Load(p), w), a1 = V::Mul(V::Load(p + L), w), a2 = V::Mul(V::Load(p + 2 * L), w);
+    D a3 = V::Mul(V::Load(p + 3 * L), w), a4 = V::Mul(V::Load(p + 4 * L), w), a5 = V::Mul(V::Load(p + 5 * L), w);
+    for (int32_t k = 1; k < taps; ++k) {
+      w = V::Load(spread + k * L);
+      p = rows[k] + i;
+      a0 = V::Add(a0, V::Mul(V::Load(p), w));
+      a1 = V::Add(a1, V::Mul(V::Load(p + L), w));
+      a2 = V::Add(a2, V::Mul(V::Load(p + 2 * L), w));
+      a3 = V::Add(a3, V::Mul(V::Load(p + 3 * L), w));
+      a4 = V::Add(a4, V::Mul(V::Load(p + 4 * L), w));
+      a5 = V::Add(a5, V::Mul(V::Load(p + 5 * L), w));
+    }
+    V::template StoreByteDoubles<kLimit>(out + i, a0);
+    V::template StoreByteDoubles<kLimit>(out + i + L, a1);
+    V::template StoreByteDoubles<kLimit>(out + i + 2 * L, a2);
+    V::template StoreByteDoubles<kLimit>(out + i + 3 * L, a3);
+    V::template StoreByteDoubles<kLimit>(out + i + 4 * L, a4);
+    V::template StoreByteDoubles<kLimit>(out + i + 5 * L, a5);
   }
 }
 
@@ -574,6 +616,123 @@ void VerticalRows(const RowWindow& buffer, const PassWeights& w, uint32_t channe
     VerticalDouble<V>(buffer, w, channels, target, y0, y1);
 }
 
+// ---- both passes with double sums, down strips of columns ----
+
+// When neither pass has integer weights, the run goes down strips of columns without the intermediate
+// buffer: each source row's horizontal bytes for the strip go as doubles straight into a ring of the
+// last taps rows, and each output row sums the ring. What the plain passes would have put in the buffer
+// is known: the horizontal bytes in columns h .. W - 2h (the source's bytes for the channels not
+// filtered) and zeros elsewhere, so the ring holds 0.0 outside those columns and the kept bytes of
+// the target come from the source there and are 0 elsewhere. Each pixel's sums are the plain ones.
+enum { kStripRingBytes = 24576, kStripPrefetchRows = 4 };
+
+// Scratch of the strip run: the ring, one strip's widened source row per channel, the vertical bytes
+// and the kept bytes of a row's edge part. Static, as the plug-ins run only on the host's thread.
+struct StripScratch {
+  enum {
+    kRing = kStripRingBytes / 8,
+    kPlane = kRowChunk + kConvolutionTaps + 8,
+  };
+  alignas(32) double ring[kRing];
+  alignas(32) double planes[3 * kPlane];
+  alignas(32) int32_t bytes[3][kRowChunk];
+  alignas(32) uint32_t centre[kRowChunk];
+};
+
+template <class V>
+StripScratch& TheStripScratch() {
+  static StripScratch scratch;
+  return scratch;
+}
+
+// Source pixels x0 .. x0 + count - 1 of row s as doubles per channel, zeros for columns outside the
+// row and from count up to padded.
+template <class V>
+inline void WidenClipped(const uint32_t* s, int32_t width, int32_t x0, int32_t count, int32_t padded, double* blue,
+                         double* green, double* red) {
+  int32_t i = 0;
+  for (; i < count && x0 + i < 0; ++i) blue[i] = green[i] = red[i] = 0.0;
+  const int32_t inside = Smaller(count, width - x0);
+  if (inside > i) WidenPixels<V>(s + x0 + i, inside - i, padded - i, blue + i, green + i, red + i);
+  for (i = inside > i ? inside : i; i < padded; ++i) blue[i] = green[i] = red[i] = 0.0;
+}
+
+template <class V>
+void RunDoubleStrips(const PixelRows& source, const PassWeights& hw, const PassWeights& vw, uint32_t channels,
+                     const PixelRows& target) {
+  StripScratch& sc = TheStripScratch<V>();
+  const int32_t block = kBlockRegisters * V::kLanes;
+  const int32_t taps = hw.taps, h = hw.half;
+  const int32_t width = source.width, height = source.height;
+  const int32_t first = h, last = width - 2 * h;  // the columns the horizontal pass computes
+  const int32_t y0 = h, y1 = height - 2 * h;      // the rows the vertical pass computes
+  double hSpreadStore[kConvolutionTaps * V::kLanes + 4], vSpreadStore[kConvolutionTaps * V::kLanes + 4];
+  double* hSpread = Aligned32(hSpreadStore);
+  double* vSpread = Aligned32(vSpreadStore);
+  SpreadWeights<V>(hw, hSpread);
+  SpreadWeights<V>(vw, vSpread);
+  const uint32_t kept = KeptBytes(channels);
+  for (int c = 0; c < 3; ++c)
+    if (!ChannelFiltered(channels, c)) memset(sc.bytes[c], 0, sizeof sc.bytes[c]);
+  const int32_t strip = Smaller(StripScratch::kRing / (3 * taps) / block * block, kRowChunk);
+  const int32_t slotSize = 3 * strip;
+  const int32_t kPlane = StripScratch::kPlane;
+  for (int32_t x0 = 0; x0 < width; x0 += strip) {
+    const int32_t count = Smaller(width - x0, strip);
+    const int32_t padded = RoundUp(count, block);
+    // The strip's columns that the horizontal pass leaves zero: before lo and from hi on.
+    const int32_t lo = Smaller(Smaller(first > x0 ? first - x0 : 0, count), padded);
+    const int32_t hi = last + 1 - x0 < lo ? lo : Smaller(last + 1 - x0, count);
+    const bool whole = lo == 0 && hi == count;
+    // Source row r lies in slot r % taps; rows 0 .. y1 - h + taps - 1 are needed.
+    int32_t slot = 0;
+    for (int32_t r = 0; r <= y1 - h + taps - 1; ++r) {
+      if (r + kStripPrefetchRows < height)
+        PrefetchPixels(source.Row(r + kStripPrefetchRows) + (x0 - h > 0 ? x0 - h : 0),
+                       Smaller(count + taps - 1, width - (x0 - h > 0 ? x0 - h : 0)));
+      double* ring = sc.ring + slot * slotSize;
+      WidenClipped<V>(source.Row(r), width, x0 - h, count + taps - 1, padded + taps - 1, sc.planes,
+                      sc.planes + kPlane, sc.planes + 2 * kPlane);
+      for (int c = 0; c < 3; ++c) {
+        if (!ChannelFiltered(channels, c)) continue;
+        const double* rows[kConvolutionTaps];
+        for (int32_t k = 0; k < taps; ++k) rows[k] = sc.planes + c * kPlane + k;
+        double* out = ring + c * strip;
+        if (hw.inRange)
+          SumTapsToDoubles<V, false>(rows, hSpread, taps, count, out);
+        else
+          SumTapsToDoubles<V, true>(rows, hSpread, taps, count, out);
+        if (!whole) {
+          for (int32_t i = 0; i < lo; ++i) out[i] = 0.0;
+          for (int32_t i = hi; i < count; ++i) out[i] = 0.0;
+        }
+      }
+      slot = slot + 1 < taps ? slot + 1 : 0;
+      if (r < taps - 1) continue;
+      // Output row y sums the ring's rows y - h .. y - h + taps - 1, the oldest in the slot now next.
+      const int32_t y = r - (taps - 1) + h;
+      uint32_t* t = target.Row(y) + x0;
+      if (y + kStripPrefetchRows <= y1) PrefetchPixels(target.Row(y + kStripPrefetchRows) + x0, count);
+      for (int c = 0; c < 3; ++c) {
+        if (!ChannelFiltered(channels, c)) continue;
+        const double* taprows[kConvolutionTaps];
+        for (int32_t k = 0, s = slot; k < taps; ++k, s = s + 1 < taps ? s + 1 : 0)
+          taprows[k] = sc.ring + s * slotSize + c * strip;
+        if (vw.inRange)
+          SumTaps<V, false>(taprows, vSpread, taps, count, sc.bytes[c]);
+        else
+          SumTaps<V, true>(taprows, vSpread, taps, count, sc.bytes[c]);
+      }
+      const uint32_t* centre = source.Row(y) + x0;
+      if (!whole && kept != 0) {
+        for (int32_t i = 0; i < count; ++i) sc.centre[i] = i >= lo && i < hi ? centre[i] : 0;
+        centre = sc.centre;
+      }
+      MergeChannels(sc.bytes[0], sc.bytes[1], sc.bytes[2], kept, centre, t, count);
+    }
+  }
+}
+
 // ---- entry points ----
 
 template <class V>
@@ -611,6 +770,10 @@ bool Run(const PixelRows& source, const double* hor, const double* ver, int32_t 
   PassWeights hw, vw;
   PreparePass(hor, taps, &hw);
   PreparePass(ver, taps, &vw);
+  if (!hw.exact && !vw.exact) {
+    RunDoubleStrips<V>(source, hw, vw, channels, target);
+    return true;
+  }
   HorizontalState<V> st;
   PrepareHorizontal<V>(hw, channels, &st);
   // Bands of output rows; the window holds the horizontal results of a band's rows and the taps - 1

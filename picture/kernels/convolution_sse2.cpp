@@ -11,10 +11,18 @@ struct Sse2 {
   static D Load(const double* p) { return _mm_loadu_pd(p); }
   static D Mul(D a, D b) { return _mm_mul_pd(a, b); }
   static D Add(D a, D b) { return _mm_add_pd(a, b); }
-  // Two sums as bytes in 32-bit words: max with s first gives 0.0 for NaN.
+  // Two sums as bytes in 32-bit words: max with s first gives 0.0 for NaN. Without kLimit the sums
+  // lie in 0 .. 255.5 already.
+  template <bool kLimit>
   static void StoreBytes(int32_t* out, D s) {
-    const D v = _mm_min_pd(_mm_max_pd(s, _mm_setzero_pd()), _mm_set1_pd(255.0));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_cvttpd_epi32(v));
+    if (kLimit) s = _mm_min_pd(_mm_max_pd(s, _mm_setzero_pd()), _mm_set1_pd(255.0));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_cvttpd_epi32(s));
+  }
+  // The bytes of two sums as doubles, into 16-byte aligned out.
+  template <bool kLimit>
+  static void StoreByteDoubles(double* out, D s) {
+    if (kLimit) s = _mm_min_pd(_mm_max_pd(s, _mm_setzero_pd()), _mm_set1_pd(255.0));
+    _mm_store_pd(out, _mm_cvtepi32_pd(_mm_cvttpd_epi32(s)));
   }
   // Four 32-bit integers as four doubles.
   static void Widen4(__m128i v, double* out) {

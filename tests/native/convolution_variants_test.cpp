@@ -224,6 +224,76 @@ TEST(ConvolutionVariants, BandedRunsMatchThePlainPasses) {
     }
 }
 
+// Weights of a double pass whose sums need no limits (finite, +0.0 or more, adding up to at most
+// 1 + 2^-9), and ones outside that: a total of 1.01, past 256 / 255, and a -0.0 among them.
+enum BoundedKind { kGaussian, kFullTotal, kTooLarge, kNegativeZero, kBoundedKinds };
+const char* const kBoundedNames[kBoundedKinds] = {"gaussian", "total 1 + 2^-9", "total 1.01", "with -0.0"};
+
+void MakeBoundedWeights(BoundedKind kind, int taps, std::mt19937& rng, double weights[20]) {
+  std::uniform_real_distribution<double> unit(0.05, 1.0);
+  double total = 0.0;
+  for (int k = 0; k < taps; ++k) total += weights[k] = exp(-(k - taps / 2) * (k - taps / 2) / 4.5) * unit(rng);
+  const double scale[kBoundedKinds] = {1.0, 1.0 + 1.0 / 512, 1.01, 1.0};
+  for (int k = 0; k < taps; ++k) weights[k] = weights[k] / total * scale[kind];
+  if (kind == kNegativeZero) weights[rng() % taps] = -0.0;
+  for (int k = taps; k < 20; ++k) weights[k] = NAN;
+}
+
+TEST(ConvolutionVariants, RunsOfTwoDoublePassesMatchThePlainPasses) {
+  // Both passes with double weights go down strips of columns with no buffer: widths below the taps,
+  // across one and several strips, heights down to the smallest that gives a row; every channel subset;
+  // weights with and without the limits, on sources of bytes 0/1 and 254/255 too, where the sums
+  // sit on the ends of the byte range.
+  const Variant<RunFunction> variants[] = {
+      {"SSE2", ConvolveRun_SSE2, true},
+      {"AVX2", ConvolveRun_AVX2, filters_test::ProcessorHasAvx2()},
+  };
+  const std::pair<int, int> sizes[] = {{1, 7}, {6, 9}, {13, 3}, {50, 31}, {97, 12}, {251, 40}, {509, 23}};
+  const WeightKind kinds[] = {kMixed, kNegative, kTiny, kHuge, kSpecial, kNearDyadic};
+  std::mt19937 rng(1618);
+  int run = 0;
+  for (auto size : sizes)
+    for (uint32_t channels = 0; channels < 8; ++channels) {
+      const int w = size.first, h = size.second;
+      // At most the taps that leave a computed row and column, where there are any.
+      const int taps = std::min(2 + (run * 7) % 19, std::max(2, std::min(w, h) / 3 * 2 + 1));
+      Picture source(w, h, run % 2 == 0);
+      const SourceFill fill = run % 4 == 1 ? filters_test::kHighBytes : filters_test::kSourceFills[run % 3];
+      filters_test::FillSource(source, fill, rng);
+      double hor[20], ver[20];
+      std::string kindText;
+      if (run % 2) {
+        const BoundedKind hk = static_cast<BoundedKind>(run / 2 % kBoundedKinds);
+        const BoundedKind vk = static_cast<BoundedKind>((run / 2 + 1 + run / 8) % kBoundedKinds);
+        MakeBoundedWeights(hk, taps, rng, hor);
+        MakeBoundedWeights(vk, taps, rng, ver);
+        kindText = std::string(kBoundedNames[hk]) + " / " + kBoundedNames[vk];
+      } else {
+        const WeightKind hk = kinds[run / 2 % 6], vk = kinds[(run / 2 + 1 + run / 12) % 6];
+        MakeWeights(hk, taps, rng, hor);
+        MakeWeights(vk, taps, rng, ver);
+        kindText = std::string(kKindNames[hk]) + " / " + kKindNames[vk];
+      }
+      ++run;
+      for (const auto& variant : variants) {
+        if (!variant.supported) continue;
+        const std::string d = filters_test::CompareOnBothFills(
+            w, h,
+            [&](const PixelRows& out) {
+              Picture buffer(w, h, true, 0);
+              EXPECT_TRUE(ConvolveRun_C(source.rows(), hor, ver, taps, channels, buffer.rows(), out));
+            },
+            [&](const PixelRows& out) {
+              Picture buffer(w, h, false, 0);
+              EXPECT_TRUE(variant.function(source.rows(), hor, ver, taps, channels, buffer.rows(), out));
+            });
+        ASSERT_EQ(d, "") << "run " << variant.name << " on " << w << " x " << h << ", fill "
+                         << filters_test::FillName(fill) << ", " << taps << " taps, channels " << channels << ", "
+                         << kindText << " weights";
+      }
+    }
+}
+
 TEST(ConvolutionVariants, RejectTheTapCountsThePlainKernelsReject) {
   const double weights[20] = {1, 1, 1};
   Picture input(9, 9), other(9, 8);
