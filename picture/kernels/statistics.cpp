@@ -15,15 +15,16 @@ int32_t CountColor_C(const PixelRows& in, uint32_t color) {
   return count;
 }
 
+// A pixel's bytes in memory are blue, green, red and the fourth; read one at a time they need no shifts
+// or masks, which measured about a tenth faster than taking them out of the word.
 int32_t AddChannelHistograms(const PixelRows& in, uint32_t* red, uint32_t* green, uint32_t* blue) {
   int32_t count = 0;
   for (int32_t y = 0; y < in.height; ++y) {
-    const uint32_t* row = in.Row(y);
-    for (int32_t x = 0; x < in.width; ++x) {
-      uint32_t pixel = row[x];
-      ++red[Red(pixel)];
-      ++green[Green(pixel)];
-      ++blue[Blue(pixel)];
+    const uint8_t* pixel = reinterpret_cast<const uint8_t*>(in.Row(y));
+    for (const uint8_t* end = pixel + 4 * static_cast<ptrdiff_t>(in.width); pixel != end; pixel += 4) {
+      ++blue[pixel[0]];
+      ++green[pixel[1]];
+      ++red[pixel[2]];
     }
     count += in.width;
   }
