@@ -7,7 +7,7 @@
 namespace {
 struct Avx2 {
   typedef __m256d D;
-  enum { kLanes = 4 };
+  enum { kLanes = 4, kStepTaps = 1 };
   static D Load(const double* p) { return _mm256_loadu_pd(p); }
   static D Mul(D a, D b) { return _mm256_mul_pd(a, b); }
   static D Add(D a, D b) { return _mm256_add_pd(a, b); }
@@ -24,6 +24,24 @@ struct Avx2 {
   static void StoreByteDoubles(double* out, D s) {
     if (kLimit) s = _mm256_min_pd(_mm256_max_pd(s, _mm256_setzero_pd()), _mm256_set1_pd(255.0));
     _mm256_store_pd(out, _mm256_round_pd(s, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+  }
+  // Eight pixels from two registers of sums per channel (blue, green, red), their fourth bytes from out.
+  template <bool kLimit>
+  static void StorePixels(uint32_t* out, D b0, D b1, D g0, D g1, D r0, D r1) {
+    const __m256i b = Words<kLimit>(b0, b1), g = Words<kLimit>(g0, g1), r = Words<kLimit>(r0, r1);
+    __m256i v = _mm256_or_si256(b, _mm256_slli_epi32(g, 8));
+    v = _mm256_or_si256(v, _mm256_slli_epi32(r, 16));
+    const __m256i o = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+    v = _mm256_or_si256(v, _mm256_and_si256(o, _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u))));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
+  }
+  template <bool kLimit>
+  static __m256i Words(D s0, D s1) {
+    if (kLimit) {
+      s0 = _mm256_min_pd(_mm256_max_pd(s0, _mm256_setzero_pd()), _mm256_set1_pd(255.0));
+      s1 = _mm256_min_pd(_mm256_max_pd(s1, _mm256_setzero_pd()), _mm256_set1_pd(255.0));
+    }
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm256_cvttpd_epi32(s0)), _mm256_cvttpd_epi32(s1), 1);
   }
   // Four 32-bit integers as four doubles.
   static void Widen4(__m128i v, double* out) { _mm256_storeu_pd(out, _mm256_cvtepi32_pd(v)); }

@@ -231,6 +231,81 @@ inline void SumTapsToDoubles(const double* const* rows, const double* spread, in
   }
 }
 
+// With all three channels filtered, the strip run keeps the ring's rows interleaved: each block of
+// 2 * V::kLanes pixels holds its blue, then green, then red doubles. A block's six registers of sums
+// then lie at fixed offsets from one pointer, which the eight general registers of 32-bit code need.
+
+// The horizontal sums of three channels into interleaved out: blue of pixel i sums
+// rows[k][i] * weight k (rows[k] = rows[0] + k), green and red the same at rows[k] + kPlane and
+// rows[k] + 2 * kPlane. With V::kStepTaps one pointer steps on by a column per tap, which saves a load
+// per tap; without it the pointers come from rows, as for SSE2 stepping lets the compiler reuse the
+// loads of one tap in a later one, and it then runs out of registers for the sums.
+template <class V, bool kLimit, int32_t kPlane>
+inline void SumTapsInterleaved(const double* const* rows, const double* spread, int32_t taps, int32_t count,
+                               double* out) {
+  typedef typename V::D D;
+  const int32_t L = V::kLanes, block = 2 * L;
+  for (int32_t i = 0; i < count; i += block) {
+    D w = V::Load(spread);
+    const double* p = rows[0] + i;
+    D b0 = V::Mul(V::Load(p), w), b1 = V::Mul(V::Load(p + L), w);
+    D g0 = V::Mul(V::Load(p + kPlane), w), g1 = V::Mul(V::Load(p + kPlane + L), w);
+    D r0 = V::Mul(V::Load(p + 2 * kPlane), w), r1 = V::Mul(V::Load(p + 2 * kPlane + L), w);
+    for (int32_t k = 1; k < taps; ++k) {
+      w = V::Load(spread + k * L);
+      p = V::kStepTaps ? p + 1 : rows[k] + i;
+      b0 = V::Add(b0, V::Mul(V::Load(p), w));
+      b1 = V::Add(b1, V::Mul(V::Load(p + L), w));
+      g0 = V::Add(g0, V::Mul(V::Load(p + kPlane), w));
+      g1 = V::Add(g1, V::Mul(V::Load(p + kPlane + L), w));
+      r0 = V::Add(r0, V::Mul(V::Load(p + 2 * kPlane), w));
+      r1 = V::Add(r1, V::Mul(V::Load(p + 2 * kPlane + L), w));
+    }
+    double* o = out + 3 * i;
+    V::template StoreByteDoubles<kLimit>(o, b0);
+    V::template StoreByteDoubles<kLimit>(o + L, b1);
+    V::template StoreByteDoubles<kLimit>(o + 2 * L, g0);
+    V::template StoreByteDoubles<kLimit>(o + 3 * L, g1);
+    V::template StoreByteDoubles<kLimit>(o + 4 * L, r0);
+    V::template StoreByteDoubles<kLimit>(o + 5 * L, r1);
+  }
+}
+
+// The vertical sums of interleaved rows: out[i] for i < count gets the bytes of the three channels'
+// sums over k < taps of rows[k] * weight k, and keeps its fourth byte. The bytes are packed into the
+// pixel words in registers.
+template <class V, bool kLimit>
+inline void SumTapsToPixels(const double* const* rows, const double* spread, int32_t taps, int32_t count,
+                            uint32_t* out) {
+  typedef typename V::D D;
+  const int32_t L = V::kLanes, block = 2 * L;
+  for (int32_t i = 0; i < count; i += block) {
+    D w = V::Load(spread);
+    const double* p = rows[0] + 3 * i;
+    D b0 = V::Mul(V::Load(p), w), b1 = V::Mul(V::Load(p + L), w);
+    D g0 = V::Mul(V::Load(p + 2 * L), w), g1 = V::Mul(V::Load(p + 3 * L), w);
+    D r0 = V::Mul(V::Load(p + 4 * L), w), r1 = V::Mul(V::Load(p + 5 * L), w);
+    for (int32_t k = 1; k < taps; ++k) {
+      w = V::Load(spread + k * L);
+      p = rows[k] + 3 * i;
+      b0 = V::Add(b0, V::Mul(V::Load(p), w));
+      b1 = V::Add(b1, V::Mul(V::Load(p + L), w));
+      g0 = V::Add(g0, V::Mul(V::Load(p + 2 * L), w));
+      g1 = V::Add(g1, V::Mul(V::Load(p + 3 * L), w));
+      r0 = V::Add(r0, V::Mul(V::Load(p + 4 * L), w));
+      r1 = V::Add(r1, V::Mul(V::Load(p + 5 * L), w));
+    }
+    if (i + block <= count) {
+      V::template StorePixels<kLimit>(out + i, b0, b1, g0, g1, r0, r1);
+    } else {
+      uint32_t part[block];
+      for (int32_t j = 0; j < count - i; ++j) part[j] = out[i + j];
+      V::template StorePixels<kLimit>(part, b0, b1, g0, g1, r0, r1);
+      for (int32_t j = 0; j < count - i; ++j) out[i + j] = part[j];
+    }
+  }
+}
+
 // Writes count pixel words: the filtered bytes from the per-channel arrays (zero for the channels not
 // filtered), the kept colour bytes from centre and the fourth byte that out already holds.
 inline void MergeChannels(const int32_t* blue, const int32_t* green, const int32_t* red, uint32_t kept,
@@ -693,7 +768,23 @@ void RunDoubleStrips(const PixelRows& source, const PassWeights& hw, const PassW
       double* ring = sc.ring + slot * slotSize;
       WidenClipped<V>(source.Row(r), width, x0 - h, count + taps - 1, padded + taps - 1, sc.planes,
                       sc.planes + kPlane, sc.planes + 2 * kPlane);
-      for (int c = 0; c < 3; ++c) {
+      if (kept == 0) {
+        const double* rows[kConvolutionTaps];
+        for (int32_t k = 0; k < taps; ++k) rows[k] = sc.planes + k;
+        if (hw.inRange)
+          SumTapsInterleaved<V, false, StripScratch::kPlane>(rows, hSpread, taps, count, ring);
+        else
+          SumTapsInterleaved<V, true, StripScratch::kPlane>(rows, hSpread, taps, count, ring);
+        if (!whole) {
+          const int32_t pair = 2 * V::kLanes;
+          for (int32_t i = 0; i < count; ++i) {
+            if (i >= lo && i < hi) continue;
+            double* d = ring + 3 * (i - i % pair) + i % pair;
+            d[0] = d[pair] = d[2 * pair] = 0.0;
+          }
+        }
+      }
+      for (int c = 0; c < 3 && kept != 0; ++c) {
         if (!ChannelFiltered(channels, c)) continue;
         const double* rows[kConvolutionTaps];
         for (int32_t k = 0; k < taps; ++k) rows[k] = sc.planes + c * kPlane + k;
@@ -713,6 +804,16 @@ void RunDoubleStrips(const PixelRows& source, const PassWeights& hw, const PassW
       const int32_t y = r - (taps - 1) + h;
       uint32_t* t = target.Row(y) + x0;
       if (y + kStripPrefetchRows <= y1) PrefetchPixels(target.Row(y + kStripPrefetchRows) + x0, count);
+      if (kept == 0) {  // the pixels straight from the sums
+        const double* taprows[kConvolutionTaps];
+        for (int32_t k = 0, s = slot; k < taps; ++k, s = s + 1 < taps ? s + 1 : 0)
+          taprows[k] = sc.ring + s * slotSize;
+        if (vw.inRange)
+          SumTapsToPixels<V, false>(taprows, vSpread, taps, count, t);
+        else
+          SumTapsToPixels<V, true>(taprows, vSpread, taps, count, t);
+        continue;
+      }
       for (int c = 0; c < 3; ++c) {
         if (!ChannelFiltered(channels, c)) continue;
         const double* taprows[kConvolutionTaps];

@@ -7,7 +7,7 @@
 namespace {
 struct Sse2 {
   typedef __m128d D;
-  enum { kLanes = 2 };
+  enum { kLanes = 2, kStepTaps = 0 };
   static D Load(const double* p) { return _mm_loadu_pd(p); }
   static D Mul(D a, D b) { return _mm_mul_pd(a, b); }
   static D Add(D a, D b) { return _mm_add_pd(a, b); }
@@ -23,6 +23,24 @@ struct Sse2 {
   static void StoreByteDoubles(double* out, D s) {
     if (kLimit) s = _mm_min_pd(_mm_max_pd(s, _mm_setzero_pd()), _mm_set1_pd(255.0));
     _mm_store_pd(out, _mm_cvtepi32_pd(_mm_cvttpd_epi32(s)));
+  }
+  // Four pixels from two registers of sums per channel (blue, green, red), their fourth bytes from out.
+  template <bool kLimit>
+  static void StorePixels(uint32_t* out, D b0, D b1, D g0, D g1, D r0, D r1) {
+    const __m128i b = Words<kLimit>(b0, b1), g = Words<kLimit>(g0, g1), r = Words<kLimit>(r0, r1);
+    __m128i v = _mm_or_si128(b, _mm_slli_epi32(g, 8));
+    v = _mm_or_si128(v, _mm_slli_epi32(r, 16));
+    const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    v = _mm_or_si128(v, _mm_and_si128(o, _mm_set1_epi32(static_cast<int32_t>(0xFF000000u))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+  }
+  template <bool kLimit>
+  static __m128i Words(D s0, D s1) {
+    if (kLimit) {
+      s0 = _mm_min_pd(_mm_max_pd(s0, _mm_setzero_pd()), _mm_set1_pd(255.0));
+      s1 = _mm_min_pd(_mm_max_pd(s1, _mm_setzero_pd()), _mm_set1_pd(255.0));
+    }
+    return _mm_unpacklo_epi64(_mm_cvttpd_epi32(s0), _mm_cvttpd_epi32(s1));
   }
   // Four 32-bit integers as four doubles.
   static void Widen4(__m128i v, double* out) {

@@ -294,6 +294,51 @@ TEST(ConvolutionVariants, RunsOfTwoDoublePassesMatchThePlainPasses) {
     }
 }
 
+TEST(ConvolutionVariants, RunsOfTwoDoublePassesOnAllThreeChannelsMatchThePlainPasses) {
+  // With all three channels the strip run packs the pixel words from the sums in registers: every kind
+  // of weight, NaN, infinities and sums far outside the byte range among them, in either pass; widths
+  // that end strips in part of a register block, several strips, and the edge columns left zero.
+  const Variant<RunFunction> variants[] = {
+      {"SSE2", ConvolveRun_SSE2, true},
+      {"AVX2", ConvolveRun_AVX2, filters_test::ProcessorHasAvx2()},
+  };
+  const std::pair<int, int> sizes[] = {{5, 5}, {13, 9}, {99, 14}, {509, 11}};
+  const WeightKind kinds[] = {kMixed, kNegative, kTiny, kHuge, kSpecial, kNearDyadic};
+  const int tapCounts[] = {2, 3, 5, 9, 20};
+  std::mt19937 rng(2718);
+  int run = 0;
+  for (auto size : sizes)
+    for (WeightKind hk : kinds) {
+      const int w = size.first, h = size.second;
+      const WeightKind vk = kinds[(run + 1 + run / 6) % 6];
+      const int taps = std::min(tapCounts[run % 5], std::max(2, std::min(w, h) / 3 * 2 + 1));
+      ++run;
+      Picture source(w, h, run % 2 == 0);
+      const SourceFill fill = run % 4 == 1 ? filters_test::kHighBytes : filters_test::kSourceFills[run % 3];
+      filters_test::FillSource(source, fill, rng);
+      double hor[20], ver[20];
+      MakeWeights(hk, taps, rng, hor);
+      MakeWeights(vk, taps, rng, ver);
+      const uint32_t channels = kConvolveRed | kConvolveGreen | kConvolveBlue;
+      for (const auto& variant : variants) {
+        if (!variant.supported) continue;
+        const std::string d = filters_test::CompareOnBothFills(
+            w, h,
+            [&](const PixelRows& out) {
+              Picture buffer(w, h, true, 0);
+              EXPECT_TRUE(ConvolveRun_C(source.rows(), hor, ver, taps, channels, buffer.rows(), out));
+            },
+            [&](const PixelRows& out) {
+              Picture buffer(w, h, false, 0);
+              EXPECT_TRUE(variant.function(source.rows(), hor, ver, taps, channels, buffer.rows(), out));
+            });
+        ASSERT_EQ(d, "") << "run " << variant.name << " on " << w << " x " << h << ", fill "
+                         << filters_test::FillName(fill) << ", " << taps << " taps, " << kKindNames[hk] << " / "
+                         << kKindNames[vk] << " weights";
+      }
+    }
+}
+
 TEST(ConvolutionVariants, RejectTheTapCountsThePlainKernelsReject) {
   const double weights[20] = {1, 1, 1};
   Picture input(9, 9), other(9, 8);
