@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """Compares our benchmark figures with the peer libraries' nearest jobs.
 
-    table.py OURS.jsonl PEERS.json   prints the comparison as a Markdown table
-    table.py --jobs                  prints the peer jobs the table needs, comma-separated
+    table.py OURS.jsonl[,...] PEERS.json[,...]   prints the comparison as a Markdown table
+    table.py --jobs                              prints the peer jobs the table needs, comma-separated
 
 OURS.jsonl holds one JSON object per line as picture_bench writes it; PEERS.json is the --json file
-of peers.py. Every figure is milliseconds, single-threaded; "ours / copy" divides by our own memcpy
-of the same 64 MiB under Wine.
+of peers.py. Several files of each, comma-separated, are rounds of the same benchmark: every figure
+is then the best of its rounds, ours and the peers' alike. Every figure is milliseconds,
+single-threaded; "ours / copy" divides by our own memcpy of the same 64 MiB under Wine.
 """
 import json
 import sys
@@ -73,14 +74,44 @@ def jobs():
     return seen
 
 
-def read_ours(path):
-    rows = []
-    with open(path) as f:
-        for line in f:
-            line = line.strip()
-            if line.startswith("{"):
-                rows.append(json.loads(line))
-    return rows
+def read_ours(paths):
+    """The rows of the first round, each replaced by the fastest round's row of its operation."""
+    rows, best = [], {}
+    for path in paths:
+        with open(path) as f:
+            for line in f:
+                line = line.strip()
+                if not line.startswith("{"):
+                    continue
+                r = json.loads(line)
+                key = r.get("op")
+                if key not in best:
+                    rows.append(key)
+                    best[key] = r
+                elif "ms" in r and ("ms" not in best[key] or r["ms"] < best[key]["ms"]):
+                    best[key] = r
+    return [best[key] for key in rows]
+
+
+def read_peers(paths):
+    """The peers' jobs, each peer's time and each job's best the fastest of the rounds."""
+    merged = {}
+    for path in paths:
+        with open(path) as f:
+            ops = json.load(f).get("ops", {})
+        for job, e in ops.items():
+            m = merged.setdefault(job, {"peers": {}, "best_1thread": None})
+            for name, p in e.get("peers", {}).items():
+                t = p.get("ms_1thread")
+                old = m["peers"].get(name, {}).get("ms_1thread")
+                if t and (not old or t < old):
+                    m["peers"][name] = {"ms_1thread": t}
+                elif name not in m["peers"]:
+                    m["peers"][name] = {"ms_1thread": old}
+            b = e.get("best_1thread")
+            if b and (not m["best_1thread"] or b["ms"] < m["best_1thread"]["ms"]):
+                m["best_1thread"] = b
+    return merged
 
 
 def peer_figure(peers, names):
@@ -129,10 +160,9 @@ def goal_text(key, ours, peer, copy, peers):
     return "%s: %s" % (text, "met" if ours <= target else "not met")
 
 
-def table(ours_path, peers_path):
-    ours = read_ours(ours_path)
-    with open(peers_path) as f:
-        peers = json.load(f).get("ops", {})
+def table(ours_paths, peers_paths):
+    ours = read_ours(ours_paths)
+    peers = read_peers(peers_paths)
     copy = next((r.get("ms") for r in ours if r.get("op") == "copy"), None)
     out = ["| operation | ours ms | host ms taken out | nearest peer job (best library) | peer ms | ours / peer "
            "| ours / copy | goal |",
@@ -183,9 +213,11 @@ def main(argv):
     if len(argv) != 3:
         sys.stderr.write(__doc__)
         return 2
-    print(table(argv[1], argv[2]))
+    print(table(argv[1].split(","), argv[2].split(",")))
     print()
-    print("Machine: " + machine() + ". Milliseconds, single thread, best of the runs after a warm-up;")
+    rounds = len(argv[1].split(","))
+    print("Machine: " + machine() + ". Milliseconds, single thread, best of the runs after a warm-up" +
+          (" and of %d rounds;" % rounds if rounds > 1 else ";"))
     print("ours in-process under Wine, less the stand-in host's newPicture + Release of every picture made;")
     print("peers native (peers.py, outputs preallocated where the library allows).")
     return 0

@@ -1,20 +1,25 @@
 #!/bin/sh
 # Builds the picture benchmark, times our operations under Wine and then the peer libraries' nearest
 # jobs natively, in one run, and prints the comparison table.
-#   tools/bench.sh [--runs N]
+#   tools/bench.sh [--runs N] [--rounds R]
+# Each round (3 by default) times ours and then the peers; every figure of the table is the best of its
+# rounds, so that a noisy spell of the machine in one round decides no comparison.
 # Environment:
 #   PEERS_PY        the peer script (default: ../shared/bench/peers.py beside the repository)
 #   WINE_BUILD_DIR  Wine prefix and display of this build folder (default: build/win)
-#   BENCH_OUT       where the figures are kept (default: build/bench): ours.jsonl, peers.json, table.md
+#   BENCH_OUT       where the figures are kept (default: build/bench): ours-R.jsonl, peers-R.json per
+#                   round R, table.md
 #   JOBS            build parallelism (default: nproc)
 set -e
 cd "$(dirname "$0")/.."
 root=$(pwd)
 runs=7
+rounds=3
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
-    *) echo "usage: tools/bench.sh [--runs N]" >&2; exit 2 ;;
+    --rounds) rounds=$2; shift 2 ;;
+    *) echo "usage: tools/bench.sh [--runs N] [--rounds R]" >&2; exit 2 ;;
   esac
 done
 peers=${PEERS_PY:-$root/../shared/bench/peers.py}
@@ -56,15 +61,21 @@ if [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null; then started=no
 tools/wine-run.sh --start
 stop() { if [ "$started" = yes ]; then tools/wine-run.sh --stop; fi; }
 trap stop EXIT
-rm -f "$out/ours.jsonl"
-tools/wine-run.sh build/win/picture_bench.exe --runs "$runs" --json "Z:$out/ours.jsonl"
+rm -f "$out"/ours*.jsonl "$out"/peers*.json
+oursFiles="" peersFiles=""
+round=1
+while [ "$round" -le "$rounds" ]; do
+  tools/wine-run.sh build/win/picture_bench.exe --runs "$runs" --json "Z:$out/ours-$round.jsonl"
+  [ -s "$out/ours-$round.jsonl" ] || { echo "bench: picture_bench wrote no figures" >&2; exit 1; }
+  # The peers, natively with Debian's interpreter (OpenBLAS settings of this machine off for numpy).
+  env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE /usr/bin/python3 "$peers" \
+    --only "$(/usr/bin/python3 bench/table.py --jobs)" --reps "$runs" --no-mt --no-cli \
+    --json "$out/peers-$round.json" >"$out/peers-$round.txt"
+  oursFiles="$oursFiles${oursFiles:+,}$out/ours-$round.jsonl"
+  peersFiles="$peersFiles${peersFiles:+,}$out/peers-$round.json"
+  round=$((round + 1))
+done
 stop
 trap - EXIT
-[ -s "$out/ours.jsonl" ] || { echo "bench: picture_bench wrote no figures" >&2; exit 1; }
 
-# The peers, natively with Debian's interpreter (OpenBLAS settings of this machine off for numpy).
-env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE /usr/bin/python3 "$peers" \
-  --only "$(/usr/bin/python3 bench/table.py --jobs)" --reps "$runs" --no-mt --no-cli \
-  --json "$out/peers.json" >"$out/peers.txt"
-
-/usr/bin/python3 bench/table.py "$out/ours.jsonl" "$out/peers.json" | tee "$out/table.md"
+/usr/bin/python3 bench/table.py "$oursFiles" "$peersFiles" | tee "$out/table.md"
