@@ -170,11 +170,21 @@ inline void WidenPixels(const uint32_t* pixels, int32_t count, int32_t padded, d
 // of 32-bit code, and six chains of additions keep both adders busy.
 enum { kBlockRegisters = 6 };
 
+// A sum's byte into out: as a 32-bit integer, or as a double (aligned), as the next pass reads it.
+template <class V, bool kLimit>
+inline void StoreSum(int32_t* out, typename V::D s) {
+  V::template StoreBytes<kLimit>(out, s);
+}
+template <class V, bool kLimit>
+inline void StoreSum(double* out, typename V::D s) {
+  V::template StoreByteDoubles<kLimit>(out, s);
+}
+
 // out[i] = the byte of the sum over k < taps of rows[k][i] * weight k, for i below count rounded up to
 // whole blocks of kBlockRegisters registers. spread holds each weight V::kLanes times. The bytes are
 // taken after the loop, where the registers of the weight and the product are free for the limits.
-template <class V, bool kLimit = true>
-inline void SumTaps(const double* const* rows, const double* spread, int32_t taps, int32_t count, int32_t* out) {
+template <class V, bool kLimit = true, class Out>
+inline void SumTaps(const double* const* rows, const double* spread, int32_t taps, int32_t count, Out* out) {
   typedef typename V::D D;
   const int32_t L = V::kLanes;
   for (int32_t i = 0; i < count; i += kBlockRegisters * L) {
@@ -192,42 +202,12 @@ inline void SumTaps(const double* const* rows, const double* spread, int32_t tap
       a4 = V::Add(a4, V::Mul(V::Load(p + 4 * L), w));
       a5 = V::Add(a5, V::Mul(V::Load(p + 5 * L), w));
     }
-    V::template StoreBytes<kLimit>(out + i, a0);
-    V::template StoreBytes<kLimit>(out + i + L, a1);
-    V::template StoreBytes<kLimit>(out + i + 2 * L, a2);
-    V::template StoreBytes<kLimit>(out + i + 3 * L, a3);
-    V::template StoreBytes<kLimit>(out + i + 4 * L, a4);
-    V::template StoreBytes<kLimit>(out + i + 5 * L, a5);
-  }
-}
-
-// SumTaps with the bytes written as doubles (aligned), as the next pass reads them.
-template <class V, bool kLimit>
-inline void SumTapsToDoubles(const double* const* rows, const double* spread, int32_t taps, int32_t count,
-                             double* out) {
-  typedef typename V::D D;
-  const int32_t L = V::kLanes;
-  for (int32_t i = 0; i < count; i += kBlockRegisters * L) {
-    D w = V::Load(spread);
-    const double* p = rows[0] + i;
-    D a0 = V::Mul(V::Load(p), w), a1 = V::Mul(V::Load(p + L), w), a2 = V::Mul(V::Load(p + 2 * L), w);
-    D a3 = V::Mul(V::Load(p + 3 * L), w), a4 = V::Mul(V::Load(p + 4 * L), w), a5 = V::Mul(V::Load(p + 5 * L), w);
-    for (int32_t k = 1; k < taps; ++k) {
-      w = V::Load(spread + k * L);
-      p = rows[k] + i;
-      a0 = V::Add(a0, V::Mul(V::Load(p), w));
-      a1 = V::Add(a1, V::Mul(V::Load(p + L), w));
-      a2 = V::Add(a2, V::Mul(V::Load(p + 2 * L), w));
-      a3 = V::Add(a3, V::Mul(V::Load(p + 3 * L), w));
-      a4 = V::Add(a4, V::Mul(V::Load(p + 4 * L), w));
-      a5 = V::Add(a5, V::Mul(V::Load(p + 5 * L), w));
-    }
-    V::template StoreByteDoubles<kLimit>(out + i, a0);
-    V::template StoreByteDoubles<kLimit>(out + i + L, a1);
-    V::template StoreByteDoubles<kLimit>(out + i + 2 * L, a2);
-    V::template StoreByteDoubles<kLimit>(out + i + 3 * L, a3);
-    V::template StoreByteDoubles<kLimit>(out + i + 4 * L, a4);
-    V::template StoreByteDoubles<kLimit>(out + i + 5 * L, a5);
+    StoreSum<V, kLimit>(out + i, a0);
+    StoreSum<V, kLimit>(out + i + L, a1);
+    StoreSum<V, kLimit>(out + i + 2 * L, a2);
+    StoreSum<V, kLimit>(out + i + 3 * L, a3);
+    StoreSum<V, kLimit>(out + i + 4 * L, a4);
+    StoreSum<V, kLimit>(out + i + 5 * L, a5);
   }
 }
 
@@ -790,9 +770,9 @@ void RunDoubleStrips(const PixelRows& source, const PassWeights& hw, const PassW
         for (int32_t k = 0; k < taps; ++k) rows[k] = sc.planes + c * kPlane + k;
         double* out = ring + c * strip;
         if (hw.inRange)
-          SumTapsToDoubles<V, false>(rows, hSpread, taps, count, out);
+          SumTaps<V, false>(rows, hSpread, taps, count, out);
         else
-          SumTapsToDoubles<V, true>(rows, hSpread, taps, count, out);
+          SumTaps<V, true>(rows, hSpread, taps, count, out);
         if (!whole) {
           for (int32_t i = 0; i < lo; ++i) out[i] = 0.0;
           for (int32_t i = hi; i < count; ++i) out[i] = 0.0;
