@@ -183,13 +183,33 @@ TEST(ConvolutionVariants, MatchThePlainKernelsForEveryTapCountChannelsAndWeights
 typedef bool (*RunFunction)(const PixelRows&, const double*, const double*, int32_t, uint32_t, const PixelRows&,
                             const PixelRows&);
 
+// The variants of a run, each used where the processor has it.
+std::vector<Variant<RunFunction>> RunVariants() {
+  std::vector<Variant<RunFunction>> v = {{"SSE2", ConvolveRun_SSE2, true}};
+  if (filters_test::ProcessorHasAvx2()) v.push_back({"AVX2", ConvolveRun_AVX2, true});
+  return v;
+}
+
+// The first difference between a variant's run and the plain passes' (each with a zeroed buffer of its
+// own), on both fills of the target; empty when there is none.
+std::string CompareRun(RunFunction run, const Picture& source, const double* hor, const double* ver, int taps,
+                       uint32_t channels) {
+  const int w = source.rows().width, h = source.rows().height;
+  return filters_test::CompareOnBothFills(
+      w, h,
+      [&](const PixelRows& out) {
+        Picture buffer(w, h, true, 0);
+        EXPECT_TRUE(ConvolveRun_C(source.rows(), hor, ver, taps, channels, buffer.rows(), out));
+      },
+      [&](const PixelRows& out) {
+        Picture buffer(w, h, false, 0);
+        EXPECT_TRUE(run(source.rows(), hor, ver, taps, channels, buffer.rows(), out));
+      });
+}
+
 TEST(ConvolutionVariants, BandedRunsMatchThePlainPasses) {
   // Pictures wide enough for bands of a few rows, so that the window of horizontal results wraps many
   // times; each pass's weights of their own kind, so that integer and double passes meet.
-  const Variant<RunFunction> variants[] = {
-      {"SSE2", ConvolveRun_SSE2, true},
-      {"AVX2", ConvolveRun_AVX2, filters_test::ProcessorHasAvx2()},
-  };
   const std::pair<int, int> sizes[] = {{1, 1}, {2, 2}, {3, 3}, {9, 2}, {67, 40}, {4099, 75}, {2053, 131}};
   std::mt19937 rng(3141);
   int run = 0;
@@ -206,20 +226,10 @@ TEST(ConvolutionVariants, BandedRunsMatchThePlainPasses) {
       double hor[20], ver[20];
       MakeWeights(horKind, taps, rng, hor);
       MakeWeights(verKind, taps, rng, ver);
-      for (const auto& variant : variants) {
-        if (!variant.supported) continue;
-        const std::string d = filters_test::CompareOnBothFills(
-            w, h,
-            [&](const PixelRows& out) {
-              Picture buffer(w, h, true, 0);
-              EXPECT_TRUE(ConvolveRun_C(source.rows(), hor, ver, taps, channels, buffer.rows(), out));
-            },
-            [&](const PixelRows& out) {
-              Picture buffer(w, h, false, 0);
-              EXPECT_TRUE(variant.function(source.rows(), hor, ver, taps, channels, buffer.rows(), out));
-            });
-        ASSERT_EQ(d, "") << "run " << variant.name << " on " << w << " x " << h << ", " << taps << " taps, channels "
-                         << channels << ", " << kKindNames[horKind] << " / " << kKindNames[verKind] << " weights";
+      for (const auto& variant : RunVariants()) {
+        ASSERT_EQ(CompareRun(variant.function, source, hor, ver, taps, channels), "")
+            << "run " << variant.name << " on " << w << " x " << h << ", " << taps << " taps, channels "
+            << channels << ", " << kKindNames[horKind] << " / " << kKindNames[verKind] << " weights";
       }
     }
 }
@@ -244,10 +254,6 @@ TEST(ConvolutionVariants, RunsOfTwoDoublePassesMatchThePlainPasses) {
   // across one and several strips, heights down to the smallest that gives a row; every channel subset;
   // weights with and without the limits, on sources of bytes 0/1 and 254/255 too, where the sums
   // sit on the ends of the byte range.
-  const Variant<RunFunction> variants[] = {
-      {"SSE2", ConvolveRun_SSE2, true},
-      {"AVX2", ConvolveRun_AVX2, filters_test::ProcessorHasAvx2()},
-  };
   const std::pair<int, int> sizes[] = {{1, 7}, {6, 9}, {13, 3}, {50, 31}, {97, 12}, {251, 40}, {509, 23}};
   const WeightKind kinds[] = {kMixed, kNegative, kTiny, kHuge, kSpecial, kNearDyadic};
   std::mt19937 rng(1618);
@@ -275,21 +281,11 @@ TEST(ConvolutionVariants, RunsOfTwoDoublePassesMatchThePlainPasses) {
         kindText = std::string(kKindNames[hk]) + " / " + kKindNames[vk];
       }
       ++run;
-      for (const auto& variant : variants) {
-        if (!variant.supported) continue;
-        const std::string d = filters_test::CompareOnBothFills(
-            w, h,
-            [&](const PixelRows& out) {
-              Picture buffer(w, h, true, 0);
-              EXPECT_TRUE(ConvolveRun_C(source.rows(), hor, ver, taps, channels, buffer.rows(), out));
-            },
-            [&](const PixelRows& out) {
-              Picture buffer(w, h, false, 0);
-              EXPECT_TRUE(variant.function(source.rows(), hor, ver, taps, channels, buffer.rows(), out));
-            });
-        ASSERT_EQ(d, "") << "run " << variant.name << " on " << w << " x " << h << ", fill "
-                         << filters_test::FillName(fill) << ", " << taps << " taps, channels " << channels << ", "
-                         << kindText << " weights";
+      for (const auto& variant : RunVariants()) {
+        ASSERT_EQ(CompareRun(variant.function, source, hor, ver, taps, channels), "")
+            << "run " << variant.name << " on " << w << " x " << h << ", fill "
+            << filters_test::FillName(fill) << ", " << taps << " taps, channels " << channels << ", "
+            << kindText << " weights";
       }
     }
 }
@@ -298,10 +294,6 @@ TEST(ConvolutionVariants, RunsOfTwoDoublePassesOnAllThreeChannelsMatchThePlainPa
   // With all three channels the strip run packs the pixel words from the sums in registers: every kind
   // of weight, NaN, infinities and sums far outside the byte range among them, in either pass; widths
   // that end strips in part of a register block, several strips, and the edge columns left zero.
-  const Variant<RunFunction> variants[] = {
-      {"SSE2", ConvolveRun_SSE2, true},
-      {"AVX2", ConvolveRun_AVX2, filters_test::ProcessorHasAvx2()},
-  };
   const std::pair<int, int> sizes[] = {{5, 5}, {13, 9}, {99, 14}, {509, 11}};
   const WeightKind kinds[] = {kMixed, kNegative, kTiny, kHuge, kSpecial, kNearDyadic};
   const int tapCounts[] = {2, 3, 5, 9, 20};
@@ -320,21 +312,11 @@ TEST(ConvolutionVariants, RunsOfTwoDoublePassesOnAllThreeChannelsMatchThePlainPa
       MakeWeights(hk, taps, rng, hor);
       MakeWeights(vk, taps, rng, ver);
       const uint32_t channels = kConvolveRed | kConvolveGreen | kConvolveBlue;
-      for (const auto& variant : variants) {
-        if (!variant.supported) continue;
-        const std::string d = filters_test::CompareOnBothFills(
-            w, h,
-            [&](const PixelRows& out) {
-              Picture buffer(w, h, true, 0);
-              EXPECT_TRUE(ConvolveRun_C(source.rows(), hor, ver, taps, channels, buffer.rows(), out));
-            },
-            [&](const PixelRows& out) {
-              Picture buffer(w, h, false, 0);
-              EXPECT_TRUE(variant.function(source.rows(), hor, ver, taps, channels, buffer.rows(), out));
-            });
-        ASSERT_EQ(d, "") << "run " << variant.name << " on " << w << " x " << h << ", fill "
-                         << filters_test::FillName(fill) << ", " << taps << " taps, " << kKindNames[hk] << " / "
-                         << kKindNames[vk] << " weights";
+      for (const auto& variant : RunVariants()) {
+        ASSERT_EQ(CompareRun(variant.function, source, hor, ver, taps, channels), "")
+            << "run " << variant.name << " on " << w << " x " << h << ", fill "
+            << filters_test::FillName(fill) << ", " << taps << " taps, " << kKindNames[hk] << " / "
+            << kKindNames[vk] << " weights";
       }
     }
 }
