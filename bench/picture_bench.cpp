@@ -396,39 +396,34 @@ std::vector<Op> Operations(const Pictures& p) {
                            m = SetProperty(in, "Displacement", host::Arg(0));
                            return m.empty() ? SetProperty(in, "ScaleFactor", host::Arg(1.0 / 25)) : m;
                          }));
-  ops.push_back(ClassRun(p, "PictureConvolutionYVK", "PictureConvolutionYVK Run(7), N = 9 binomial taps",
-                         "PictureConvolutionYVK", "Run(channels as integer) as boolean", {7}, [](Instance& in) {
-                           const char* hor = "Hor(index as integer) as double";
-                           const char* ver = "Ver(index as integer) as double";
-                           std::string m = NeedAssignable(in, hor);
-                           if (m.empty()) m = NeedAssignable(in, ver);
-                           if (m.empty()) m = SetProperty(in, "ValueCount", host::Arg(9));
-                           if (!m.empty()) return m;
-                           const int binomial[9] = {1, 8, 28, 56, 70, 56, 28, 8, 1};
-                           for (int k = 0; k < 9; ++k) {
-                             host::Assign(in.object, hor, {k}, host::Arg(binomial[k] / 256.0));
-                             host::Assign(in.object, ver, {k}, host::Arg(binomial[k] / 256.0));
-                           }
-                           return std::string();
-                         }));
-  ops.push_back(ClassRun(p, "PictureConvolutionYVK_double", "PictureConvolutionYVK Run(7), N = 9 double taps",
-                         "PictureConvolutionYVK", "Run(channels as integer) as boolean", {7}, [](Instance& in) {
-                           const char* hor = "Hor(index as integer) as double";
-                           const char* ver = "Ver(index as integer) as double";
-                           std::string m = NeedAssignable(in, hor);
-                           if (m.empty()) m = NeedAssignable(in, ver);
-                           if (m.empty()) m = SetProperty(in, "ValueCount", host::Arg(9));
-                           if (!m.empty()) return m;
-                           // A normalised Gaussian with sigma 1.5: weights that are no integers over a
-                           // power of two, so the run takes the double sums.
-                           double gauss[9], total = 0;
-                           for (int k = 0; k < 9; ++k) total += gauss[k] = std::exp(-(k - 4) * (k - 4) / 4.5);
-                           for (int k = 0; k < 9; ++k) {
-                             host::Assign(in.object, hor, {k}, host::Arg(gauss[k] / total));
-                             host::Assign(in.object, ver, {k}, host::Arg(gauss[k] / total));
-                           }
-                           return std::string();
-                         }));
+  // The convolution with nine taps, the same in both passes, on all three channels.
+  auto convolution = [&](const char* key, const char* label, const std::vector<double>& taps) {
+    return ClassRun(p, key, label, "PictureConvolutionYVK", "Run(channels as integer) as boolean", {7},
+                    [taps](Instance& in) {
+                      const char* hor = "Hor(index as integer) as double";
+                      const char* ver = "Ver(index as integer) as double";
+                      std::string m = NeedAssignable(in, hor);
+                      if (m.empty()) m = NeedAssignable(in, ver);
+                      if (m.empty()) m = SetProperty(in, "ValueCount", host::Arg(static_cast<int>(taps.size())));
+                      if (!m.empty()) return m;
+                      for (int k = 0; k < static_cast<int>(taps.size()); ++k) {
+                        host::Assign(in.object, hor, {k}, host::Arg(taps[k]));
+                        host::Assign(in.object, ver, {k}, host::Arg(taps[k]));
+                      }
+                      return std::string();
+                    });
+  };
+  // Binomial taps are integers over 256 (an exact integer path); a normalised Gaussian with sigma 1.5
+  // has weights that are no integers over a power of two, so the run takes the double sums.
+  std::vector<double> binomial = {1, 8, 28, 56, 70, 56, 28, 8, 1}, gauss(9);
+  double total = 0;
+  for (int k = 0; k < 9; ++k) total += gauss[k] = std::exp(-(k - 4) * (k - 4) / 4.5);
+  for (int k = 0; k < 9; ++k) {
+    binomial[k] /= 256.0;
+    gauss[k] /= total;
+  }
+  ops.push_back(convolution("PictureConvolutionYVK", "PictureConvolutionYVK Run(7), N = 9 binomial taps", binomial));
+  ops.push_back(convolution("PictureConvolutionYVK_double", "PictureConvolutionYVK Run(7), N = 9 double taps", gauss));
   ops.push_back(ClassRun(p, "PictureMatrix3DYVK", "PictureMatrix3DYVK Run, 3x3 colour mix",
                          "PictureMatrix3DYVK", "Run as boolean", {}, [](Instance& in) {
                            const char* cell = "Matrix(x as integer, y as integer) as double";
