@@ -13,14 +13,14 @@
 
 #include "picture/kernels/geometry.h"
 #include "tests/reference/geometry_image.h"
+#include "variants.h"
 
 namespace {
 using geometry_reference::FirstMismatch;
 using geometry_reference::Image;
+using variants_test::Fast;
 
 const uint32_t kUnwritten = 0xA5C3E10Fu;
-
-bool ProcessorHasAvx2() { return __builtin_cpu_supports("avx2"); }
 
 enum Fill { kLowBytes, kHighBytes, kRandom };
 const Fill kFills[] = {kLowBytes, kHighBytes, kRandom};
@@ -50,20 +50,6 @@ std::vector<Size> Sizes() {
   const Size large[] = {{1025, 7}, {333, 211}, {131, 517}};
   sizes.insert(sizes.end(), large, large + 3);
   return sizes;
-}
-
-template <typename F>
-struct Variant {
-  const char* name;
-  F function;
-};
-
-// The variants this processor runs, without the plain one.
-template <typename F>
-std::vector<Variant<F>> Fast(F sse2, F avx2) {
-  std::vector<Variant<F>> v = {{"SSE2", sse2}};
-  if (ProcessorHasAvx2()) v.push_back({"AVX2", avx2});
-  return v;
 }
 
 std::string Describe(const char* kernel, const char* variant, const Size& s, Fill fill, bool bottomUp) {
