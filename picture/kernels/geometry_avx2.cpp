@@ -59,41 +59,7 @@ void StreamRow8(const uint32_t* in, uint32_t* out, int32_t count) {
 
 template <bool right>
 void StreamPanel8(const PixelRows& s, const PixelRows& t, int32_t x, int32_t width, int32_t top, int32_t bottom) {
-  const uint32_t* rows[kTurnPanel];
-  PanelRows(s, right, x, width, rows);
-  StreamTurnPanel<8, right, Columns8, StreamRow8>(gTurnBlock, rows, s, t, x, width, top, bottom);
-}
-
-void Rotate90Panel8(const PixelRows& s, const PixelRows& t, int32_t x, int32_t width, int32_t top, int32_t bottom) {
-  const uint32_t* rows[kTurnPanel];
-  PanelRows(s, true, x, width, rows);
-  const ptrdiff_t stride = Stride(t);
-  for (int32_t y = top; y < bottom; y += 8) {
-    uint32_t* out = RowOf(t, y) + x;
-    for (int q = 0; q < width; q += 8) Columns8(rows + q, s.width - 8 - y, out + 7 * stride + q, -stride);
-  }
-}
-
-void Rotate270Panel8(const PixelRows& s, const PixelRows& t, int32_t x, int32_t width, int32_t top, int32_t bottom) {
-  const uint32_t* rows[kTurnPanel];
-  PanelRows(s, false, x, width, rows);
-  const ptrdiff_t stride = Stride(t);
-  for (int32_t y = top; y < bottom; y += 8) {
-    uint32_t* out = RowOf(t, y) + x;
-    for (int q = 0; q < width; q += 8) Columns8(rows + q, y, out + q, stride);
-  }
-}
-
-void Rotate90Tile8(const PixelRows& s, const PixelRows& t, int32_t x, int32_t y) {
-  const uint32_t* rows[8];
-  PanelRows(s, true, x, 8, rows);
-  Columns8(rows, s.width - 8 - y, RowOf(t, y + 7) + x, -Stride(t));
-}
-
-void Rotate270Tile8(const PixelRows& s, const PixelRows& t, int32_t x, int32_t y) {
-  const uint32_t* rows[8];
-  PanelRows(s, false, x, 8, rows);
-  Columns8(rows, y, RowOf(t, y) + x, Stride(t));
+  StreamTurnPanel<8, right, Columns8, StreamRow8>(gTurnBlock, s, t, x, width, top, bottom);
 }
 
 int32_t Reverse8(const uint32_t* in, uint32_t* out, int32_t width, bool stream) {
@@ -119,13 +85,13 @@ int32_t Copy8(const uint32_t* in, uint32_t* out, int32_t width) {
 }  // namespace
 
 void Rotate90Rows_AVX2(const PixelRows& source, const PixelRows& target) {
-  Turn<8, kTurnPanel>(source, target, AlignedTop(source, 8, true), Rotate90Panel8, StreamPanel8<true>,
-                       Rotate90Tile8, Rotate90Pixel);
+  Turn<8, kTurnPanel>(source, target, AlignedTop(source, 8, true), PlainTurnPanel<8, true, Columns8>,
+                       StreamPanel8<true>, TurnTile<8, true, Columns8>, Rotate90Pixel);
 }
 
 void Rotate270Rows_AVX2(const PixelRows& source, const PixelRows& target) {
-  Turn<8, kTurnPanel>(source, target, AlignedTop(source, 8, false), Rotate270Panel8, StreamPanel8<false>,
-                       Rotate270Tile8, Rotate270Pixel);
+  Turn<8, kTurnPanel>(source, target, AlignedTop(source, 8, false), PlainTurnPanel<8, false, Columns8>,
+                       StreamPanel8<false>, TurnTile<8, false, Columns8>, Rotate270Pixel);
 }
 
 void Rotate180Rows_AVX2(const PixelRows& source, const PixelRows& target) {

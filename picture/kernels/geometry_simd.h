@@ -75,12 +75,19 @@ inline void Columns4(const uint32_t* const* r, int32_t c, uint32_t* out, ptrdiff
 // source rows from right to left: target rows y .. y + n - 1 are source columns W - 1 - y .. W - n - y,
 // so column k of a tile read at W - n - y lands in target row y + n - 1 - k, and the prefetch looks to
 // the left (staying inside the row). A turn to the left reads columns y .. y + n - 1 into rows y + k.
+// The source rows of a panel: for Rotate90 rows x, x + 1, ..., for Rotate270 rows H - 1 - x downwards.
+inline void PanelRows(const PixelRows& s, bool right, int32_t x, int32_t width, const uint32_t** rows) {
+  for (int i = 0; i < width; ++i) rows[i] = RowOf(s, right ? x + i : s.height - 1 - x - i);
+}
+
 typedef void (*TileColumns)(const uint32_t* const* rows, int32_t column, uint32_t* out, ptrdiff_t step);
 typedef void (*RowStream)(const uint32_t* in, uint32_t* out, int32_t count);
 
 template <int n, bool right, TileColumns columns, RowStream stream>
-void StreamTurnPanel(uint32_t (*block)[kTurnPanel], const uint32_t* const* rows, const PixelRows& s,
-                     const PixelRows& t, int32_t x, int32_t width, int32_t top, int32_t bottom) {
+void StreamTurnPanel(uint32_t (*block)[kTurnPanel], const PixelRows& s, const PixelRows& t, int32_t x,
+                     int32_t width, int32_t top, int32_t bottom) {
+  const uint32_t* rows[kTurnPanel];
+  PanelRows(s, right, x, width, rows);
   const ptrdiff_t stride = Stride(t);
   for (int32_t y0 = top; y0 < bottom; y0 += kTurnBlock) {
     const int32_t count = bottom - y0 < kTurnBlock ? bottom - y0 : kTurnBlock;
@@ -106,46 +113,28 @@ inline void StreamRow4(const uint32_t* in, uint32_t* out, int32_t count) {
     _mm_stream_si128(reinterpret_cast<__m128i*>(out + q), _mm_load_si128(reinterpret_cast<const __m128i*>(in + q)));
 }
 
-// The source rows of a panel: for Rotate90 rows x, x + 1, ..., for Rotate270 rows H - 1 - x downwards.
-inline void PanelRows(const PixelRows& s, bool right, int32_t x, int32_t width, const uint32_t** rows) {
-  for (int i = 0; i < width; ++i) rows[i] = RowOf(s, right ? x + i : s.height - 1 - x - i);
-}
-
-// Rotate90: T(x, y) = S(W - 1 - y, x); Rotate270: T(x, y) = S(y, H - 1 - x). Plain panels store
-// straight into the target.
-inline void Rotate90Panel4(const PixelRows& s, const PixelRows& t, int32_t x, int32_t width, int32_t top,
-                           int32_t bottom) {
+// A plain panel stores straight into the target, tile by tile down the panel; a tile function turns one
+// tile anywhere, target pixels from (x, y). Rotate90: T(x, y) = S(W - 1 - y, x); Rotate270:
+// T(x, y) = S(y, H - 1 - x).
+template <int n, bool right, TileColumns columns>
+void PlainTurnPanel(const PixelRows& s, const PixelRows& t, int32_t x, int32_t width, int32_t top, int32_t bottom) {
   const uint32_t* rows[kTurnPanel];
-  PanelRows(s, true, x, width, rows);
+  PanelRows(s, right, x, width, rows);
   const ptrdiff_t stride = Stride(t);
-  for (int32_t y = top; y < bottom; y += 4) {
+  for (int32_t y = top; y < bottom; y += n) {
     uint32_t* out = RowOf(t, y) + x;
-    for (int q = 0; q < width; q += 4) Columns4(rows + q, s.width - 4 - y, out + 3 * stride + q, -stride);
+    for (int q = 0; q < width; q += n) {
+      if (right)
+        columns(rows + q, s.width - n - y, out + (n - 1) * stride + q, -stride);
+      else
+        columns(rows + q, y, out + q, stride);
+    }
   }
 }
 
-inline void Rotate270Panel4(const PixelRows& s, const PixelRows& t, int32_t x, int32_t width, int32_t top,
-                            int32_t bottom) {
-  const uint32_t* rows[kTurnPanel];
-  PanelRows(s, false, x, width, rows);
-  const ptrdiff_t stride = Stride(t);
-  for (int32_t y = top; y < bottom; y += 4) {
-    uint32_t* out = RowOf(t, y) + x;
-    for (int q = 0; q < width; q += 4) Columns4(rows + q, y, out + q, stride);
-  }
-}
-
-// One 4 x 4 tile of each, target pixels from (x, y).
-inline void Rotate90Tile4(const PixelRows& s, const PixelRows& t, int32_t x, int32_t y) {
-  const uint32_t* rows[4];
-  PanelRows(s, true, x, 4, rows);
-  Columns4(rows, s.width - 4 - y, RowOf(t, y + 3) + x, -Stride(t));
-}
-
-inline void Rotate270Tile4(const PixelRows& s, const PixelRows& t, int32_t x, int32_t y) {
-  const uint32_t* rows[4];
-  PanelRows(s, false, x, 4, rows);
-  Columns4(rows, y, RowOf(t, y) + x, Stride(t));
+template <int n, bool right, TileColumns columns>
+void TurnTile(const PixelRows& s, const PixelRows& t, int32_t x, int32_t y) {
+  PlainTurnPanel<n, right, columns>(s, t, x, n, y, y + n);
 }
 
 // Targets of this many bytes and more are written with streaming stores (past the caches): they are far

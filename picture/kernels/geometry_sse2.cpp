@@ -11,20 +11,18 @@ alignas(16) uint32_t gTurnBlock[kTurnBlock][kTurnPanel];
 
 template <bool right>
 void StreamPanel4(const PixelRows& s, const PixelRows& t, int32_t x, int32_t width, int32_t top, int32_t bottom) {
-  const uint32_t* rows[kTurnPanel];
-  PanelRows(s, right, x, width, rows);
-  StreamTurnPanel<4, right, Columns4, StreamRow4>(gTurnBlock, rows, s, t, x, width, top, bottom);
+  StreamTurnPanel<4, right, Columns4, StreamRow4>(gTurnBlock, s, t, x, width, top, bottom);
 }
 }  // namespace
 
 void Rotate90Rows_SSE2(const PixelRows& source, const PixelRows& target) {
-  Turn<4, kTurnPanel>(source, target, AlignedTop(source, 4, true), Rotate90Panel4, StreamPanel4<true>,
-                      Rotate90Tile4, Rotate90Pixel);
+  Turn<4, kTurnPanel>(source, target, AlignedTop(source, 4, true), PlainTurnPanel<4, true, Columns4>,
+                      StreamPanel4<true>, TurnTile<4, true, Columns4>, Rotate90Pixel);
 }
 
 void Rotate270Rows_SSE2(const PixelRows& source, const PixelRows& target) {
-  Turn<4, kTurnPanel>(source, target, AlignedTop(source, 4, false), Rotate270Panel4, StreamPanel4<false>,
-                      Rotate270Tile4, Rotate270Pixel);
+  Turn<4, kTurnPanel>(source, target, AlignedTop(source, 4, false), PlainTurnPanel<4, false, Columns4>,
+                      StreamPanel4<false>, TurnTile<4, false, Columns4>, Rotate270Pixel);
 }
 
 namespace {
