@@ -356,6 +356,18 @@ inline int32_t IntegerBlock() {
   return 4 * (V::kNarrowPixels > V::kPixels ? V::kNarrowPixels : V::kPixels);
 }
 
+// Merges the words of sums into out as Merge does, the first count of them when fewer than a register.
+template <class V>
+inline void MergeSome(typename V::I sums, uint32_t kept, const uint32_t* centre, uint32_t* out, int32_t count) {
+  if (count >= 4 * V::kPixels) {
+    V::Merge(sums, kept, centre, out);
+  } else if (count > 0) {
+    uint32_t last[4 * V::kPixels];
+    V::StoreW(last, sums);
+    MergeWords(last, kept, centre, out, count);
+  }
+}
+
 // Writes pixels i < count of out: the filtered bytes from the sum over the pairs of pass w of pair
 // (rows[p] + i) times the pair's weights, the kept colour bytes from centre and the fourth byte that out
 // already holds. Whole blocks go straight to out, the last part of one through a small array.
@@ -378,14 +390,7 @@ inline void SumPairs(const int16_t* const* rows, const PassWeights& w, int32_t c
       a2 = V::AddI(a2, V::Madd(V::LoadI(p + 2 * P), m));
       a3 = V::AddI(a3, V::Madd(V::LoadI(p + 3 * P), m));
     }
-    const I sums = V::PackBytes(a0, a1, a2, a3, w.shift);
-    if (i + block <= count) {
-      V::Merge(sums, kept, centre + i, out + i);
-    } else {
-      uint32_t last[4 * V::kPixels];
-      V::StoreW(last, sums);
-      MergeWords(last, kept, centre + i, out + i, count - i);
-    }
+    MergeSome<V>(V::PackBytes(a0, a1, a2, a3, w.shift), kept, centre + i, out + i, count - i);
   }
 }
 
@@ -404,18 +409,6 @@ inline void PairBytes(const uint32_t* a, const uint32_t* b, int32_t count, int32
       pairs[8 * i + 2 * c] = static_cast<uint8_t>(i < count ? a[i] >> (8 * c) : 0);
       pairs[8 * i + 2 * c + 1] = static_cast<uint8_t>(i < count ? b[i] >> (8 * c) : 0);
     }
-}
-
-// Merges the words of sums into out as Merge does, the first count of them when fewer than a register.
-template <class V>
-inline void MergeSome(typename V::I sums, uint32_t kept, const uint32_t* centre, uint32_t* out, int32_t count) {
-  if (count >= 4 * V::kPixels) {
-    V::Merge(sums, kept, centre, out);
-  } else if (count > 0) {
-    uint32_t last[4 * V::kPixels];
-    V::StoreW(last, sums);
-    MergeWords(last, kept, centre, out, count);
-  }
 }
 
 // SumPairs with the narrow sums: pairs of bytes from PairBytes, blocks of four registers of
