@@ -238,6 +238,29 @@ TEST_F(IconTest, IconWithoutWidthIsTheFullImageAt32) {
   EXPECT_EQ(host::Words(picture), ShellPicture(TestFiles().text, 32, DI_NORMAL));
 }
 
+// The host keeps paths as UTF-8; the shell gets them in the system code page.
+TEST_F(IconTest, NonAsciiNameReachesTheShell) {
+  std::wstring wide;
+  for (char c : TestFiles().folder) wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+  wide += L"\\caf\u00e9.txt";
+  char native[MAX_PATH];
+  BOOL lossy = FALSE;
+  int n = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, native, MAX_PATH, 0, &lossy);
+  if (!n || lossy) GTEST_SKIP() << "the system code page has no e acute";
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, 0, CREATE_ALWAYS, 0, 0);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  {
+    Tracking tracking;
+    Held item(host::NewFolderItem(TestFiles().folder + "\\caf\xC3\xA9.txt"));
+    Held picture(host::Call(item, "IconYVK(width as integer) as picture", {32}).object());
+    ASSERT_NE(picture.get(), nullptr);
+    EXPECT_EQ(host::Words(picture), ShellPicture(native, 32, DI_NORMAL));
+    EXPECT_EQ(tracking.Leftovers(), "");
+  }
+  DeleteFileW(wide.c_str());
+}
+
 TEST_F(IconTest, PicturesFailWithoutIconOrUsableSize) {
   Held missing(host::NewFolderItem(TestFiles().folder + "\\missing.txt"));
   Held noPath(host::NewFolderItem(""));
