@@ -12,9 +12,11 @@ typedef ValueMethods<FileChannel> File;
 // ---- LargeBinaryStreamYVK ----
 PropertyEntry gStreamProperties[] = {
     // group, name, type, flags, getter, setter, field offset, reserved
-    {0, "CanWrite", "Boolean", kStreamPropertyFlags, FN(GetCanWrite), 0, 0, {}},
-    {0, "NoCache", "Boolean", kStreamPropertyFlags, FN(GetNoCache), FN(SetNoCache), 0, {}},
-    {0, "LittleEndian", "Boolean", kStreamPropertyFlags, FN(GetLittleEndian), FN(SetLittleEndian), 0, {}},
+    {0, "CanWrite", "Boolean", kStreamPropertyFlags, FN(GetFlag<&LargeStreamData::canWrite>), 0, 0, {}},
+    {0, "NoCache", "Boolean", kStreamPropertyFlags, FN(GetFlag<&LargeStreamData::noCache>),
+     FN(SetFlag<&LargeStreamData::noCache>), 0, {}},
+    {0, "LittleEndian", "Boolean", kStreamPropertyFlags, FN(GetFlag<&LargeStreamData::littleEndian>),
+     FN(SetFlag<&LargeStreamData::littleEndian>), 0, {}},
     {0, "EOF", "Boolean", kStreamPropertyFlags, FN(GetEOF), 0, 0, {}},
     {0, "Length", "Double", kStreamPropertyFlags, FN(GetLength), FN(SetLength), 0, {}},
     {0, "Position", "Double", kStreamPropertyFlags, FN(GetPosition), FN(SetPosition), 0, {}},

@@ -8,15 +8,15 @@
 #include "../frame/services.h"
 #include "offsets.h"
 
-namespace {
-
-LargeStreamData* Data(REALobject self) {
+LargeStreamData* LargeStreamOf(REALobject self) {
   if (!self) return 0;
   return reinterpret_cast<LargeStreamData*>(reinterpret_cast<uint8_t*>(self) + gLargeStreamClass.instanceDataOffset);
 }
 
+namespace {
+
 HANDLE FileOf(REALobject self) {
-  LargeStreamData* data = Data(self);
+  LargeStreamData* data = LargeStreamOf(self);
   return data ? data->fileHandle : 0;
 }
 
@@ -84,7 +84,7 @@ typedef HANDLE(WINAPI* CreateFileWFunction)(LPCWSTR, DWORD, DWORD, LPSECURITY_AT
 REALobject StreamOver(HANDLE file, const OpenMode& mode) {
   if (file == 0 || file == INVALID_HANDLE_VALUE) return 0;
   REALobject stream = PluginNewInstance("LargeBinaryStreamYVK");
-  LargeStreamData* data = Data(stream);
+  LargeStreamData* data = LargeStreamOf(stream);
   if (!data) {
     CloseHandle(file);
     return 0;
@@ -136,21 +136,21 @@ CreateFileWFunction BoundCreateFileW() {
 }  // namespace
 
 ByteChannel FileChannel(REALobject self) {
-  LargeStreamData* data = Data(self);
+  LargeStreamData* data = LargeStreamOf(self);
   if (!data) data = &gNoStream;
   ByteChannel channel = {data, FileReadBytes, FileWriteBytes, data->littleEndian != 0};
   return channel;
 }
 
 void LargeStreamConstructor(REALobject self) {
-  LargeStreamData* data = Data(self);
+  LargeStreamData* data = LargeStreamOf(self);
   if (!data) return;
   data->noCache = 0;
   data->littleEndian = 0;
 }
 
 void LargeStreamClose(REALobject self) {
-  LargeStreamData* data = Data(self);
+  LargeStreamData* data = LargeStreamOf(self);
   if (!data || !data->fileHandle) return;
   CloseHandle(data->fileHandle);
   data->fileHandle = 0;
@@ -159,32 +159,6 @@ void LargeStreamClose(REALobject self) {
 void LargeStreamFlush(REALobject) {}
 
 double LargeStreamAllocate(REALobject, double, int32_t) { return 0.0; }
-
-bool GetCanWrite(REALobject self, uint32_t) {
-  LargeStreamData* data = Data(self);
-  return data && data->canWrite;
-}
-
-bool GetNoCache(REALobject self, uint32_t) {
-  LargeStreamData* data = Data(self);
-  return data && data->noCache;
-}
-
-// Boolean fields are one byte wide: the setters store that byte alone, leaving its neighbours.
-void SetNoCache(REALobject self, uint32_t, uint32_t value) {
-  LargeStreamData* data = Data(self);
-  if (data) data->noCache = (value & 0xFF) != 0;
-}
-
-bool GetLittleEndian(REALobject self, uint32_t) {
-  LargeStreamData* data = Data(self);
-  return data && data->littleEndian;
-}
-
-void SetLittleEndian(REALobject self, uint32_t, uint32_t value) {
-  LargeStreamData* data = Data(self);
-  if (data) data->littleEndian = (value & 0xFF) != 0;
-}
 
 bool GetEOF(REALobject self, uint32_t) {
   HANDLE file = FileOf(self);

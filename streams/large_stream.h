@@ -25,12 +25,21 @@ void LargeStreamClose(REALobject self);
 void LargeStreamFlush(REALobject self);
 double LargeStreamAllocate(REALobject self, double count, int32_t flags);
 
+// Instance data of self, or null.
+LargeStreamData* LargeStreamOf(REALobject self);
+
 // Properties: getters take (instance, parameter), setters (instance, parameter, value).
-bool GetCanWrite(REALobject self, uint32_t);
-bool GetNoCache(REALobject self, uint32_t);
-void SetNoCache(REALobject self, uint32_t, uint32_t value);
-bool GetLittleEndian(REALobject self, uint32_t);
-void SetLittleEndian(REALobject self, uint32_t, uint32_t value);
+// The boolean fields are one byte wide: their setter stores that byte alone, leaving its neighbours.
+template <uint8_t LargeStreamData::*Flag>
+bool GetFlag(REALobject self, uint32_t) {
+  LargeStreamData* data = LargeStreamOf(self);
+  return data && data->*Flag;
+}
+template <uint8_t LargeStreamData::*Flag>
+void SetFlag(REALobject self, uint32_t, uint32_t value) {
+  LargeStreamData* data = LargeStreamOf(self);
+  if (data) data->*Flag = (value & 0xFF) != 0;
+}
 bool GetEOF(REALobject self, uint32_t);
 double GetLength(REALobject self, uint32_t);
 void SetLength(REALobject self, uint32_t, double value);

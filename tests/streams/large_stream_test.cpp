@@ -249,7 +249,7 @@ TEST_F(LargeStream, LengthCutsAndExtendsWritableFilesOnly) {
   Held s(Open("ten.bin", true));
   MoveTo(s, 6);
   const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
-  for (double refused : {-1.0, -0.5e19, nan, inf, -inf, 1e300}) {
+  for (double refused : {-1.0, -0.5e19, nan, inf, -inf, 1e300, 4e18}) {  // 4e18: no file system takes that
     Resize(s, refused);
     EXPECT_EQ(Length(s), 10.0) << refused;
     EXPECT_EQ(Position(s), 6.0) << refused;
