@@ -26,8 +26,11 @@ void RunAlert(REALobject self) {
                          StringLength(alert.explanation));
   if (!text) return;
   // The box runs a message loop, where the program's own code may replace the title: keep it alive.
-  StringRef title(alert.windowsTitle);
-  REALLockString(title.get());
+  StringRef title;
+  if (alert.windowsTitle) {
+    REALLockString(alert.windowsTitle);
+    title.reset(alert.windowsTitle);
+  }
   const char* caption = title ? StringText(title.get()) : 0;
   UINT style = AlertStyle(alert.type, alert.windowsButtons, alert.whichIsDefaultButton,
                           BooleanArgument(alert.helpButton));

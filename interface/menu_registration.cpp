@@ -8,10 +8,6 @@
 
 namespace {
 
-// A property the host reads and writes itself: a 32-bit field at its offset in the instance data.
-#define FIELD(name, type, Data, field)                                            \
-  {0 /* group */, name, type, kRecordFlags, StandardAccessor /* getter */,        \
-   StandardAccessor /* setter */, offsetof(Data, field) /* field offset */, {} /* reserved */}
 // Fixed results: a reading form only, a reading form whose assignment is ignored, or assignment only.
 #define READS(result, declaration) {FN(result), 0 /* no assignment */, declaration, kRecordFlags}
 #define READS_IGNORES(result, declaration) {FN(result), FN(DoNothing) /* assignment ignored */, declaration, kRecordFlags}
@@ -19,24 +15,24 @@ namespace {
 
 // ---- StandardAlertYVK ----
 PropertyEntry gAlertProperties[] = {
-    FIELD("Error", "String", AlertData, error),
-    FIELD("Moveable", "Boolean", AlertData, moveable),
-    FIELD("Type", "Integer", AlertData, type),
-    FIELD("Explanation", "String", AlertData, explanation),
-    FIELD("HelpButton", "Boolean", AlertData, helpButton),
-    FIELD("DefaultButtonCaption", "String", AlertData, defaultButtonCaption),
-    FIELD("UseDefaultDefaultButtonCaption", "Boolean", AlertData, useDefaultDefaultButtonCaption),
-    FIELD("CancelButtonCaption", "String", AlertData, cancelButtonCaption),
-    FIELD("UseDefaultCancelButtonCaption", "Boolean", AlertData, useDefaultCancelButtonCaption),
-    FIELD("OtherButtonCaption", "String", AlertData, otherButtonCaption),
-    FIELD("UseDefaultOtherButtonCaption", "Boolean", AlertData, useDefaultOtherButtonCaption),
-    FIELD("WhichisDefaultButton", "Integer", AlertData, whichIsDefaultButton),
-    FIELD("WhichisCancelButton", "Integer", AlertData, whichIsCancelButton),
-    FIELD("Position", "Integer", AlertData, position),
-    FIELD("ResultButton", "Integer", AlertData, resultButton),
-    FIELD("ResultError", "Integer", AlertData, resultError),
-    FIELD("WindowsButtons", "Integer", AlertData, windowsButtons),
-    FIELD("WindowsTitle", "String", AlertData, windowsTitle),
+    STANDARD_FIELD("Error", "String", AlertData, error),
+    STANDARD_FIELD("Moveable", "Boolean", AlertData, moveable),
+    STANDARD_FIELD("Type", "Integer", AlertData, type),
+    STANDARD_FIELD("Explanation", "String", AlertData, explanation),
+    STANDARD_FIELD("HelpButton", "Boolean", AlertData, helpButton),
+    STANDARD_FIELD("DefaultButtonCaption", "String", AlertData, defaultButtonCaption),
+    STANDARD_FIELD("UseDefaultDefaultButtonCaption", "Boolean", AlertData, useDefaultDefaultButtonCaption),
+    STANDARD_FIELD("CancelButtonCaption", "String", AlertData, cancelButtonCaption),
+    STANDARD_FIELD("UseDefaultCancelButtonCaption", "Boolean", AlertData, useDefaultCancelButtonCaption),
+    STANDARD_FIELD("OtherButtonCaption", "String", AlertData, otherButtonCaption),
+    STANDARD_FIELD("UseDefaultOtherButtonCaption", "Boolean", AlertData, useDefaultOtherButtonCaption),
+    STANDARD_FIELD("WhichisDefaultButton", "Integer", AlertData, whichIsDefaultButton),
+    STANDARD_FIELD("WhichisCancelButton", "Integer", AlertData, whichIsCancelButton),
+    STANDARD_FIELD("Position", "Integer", AlertData, position),
+    STANDARD_FIELD("ResultButton", "Integer", AlertData, resultButton),
+    STANDARD_FIELD("ResultError", "Integer", AlertData, resultError),
+    STANDARD_FIELD("WindowsButtons", "Integer", AlertData, windowsButtons),
+    STANDARD_FIELD("WindowsTitle", "String", AlertData, windowsTitle),
 };
 MethodEntry gAlertMethods[] = {
     {FN(RunAlert), 0, "Run", kRecordFlags},
@@ -48,7 +44,7 @@ struct MenuData {
   int32_t handle;
 };
 PropertyEntry gMenuProperties[] = {
-    FIELD("Handle", "Integer", MenuData, handle),
+    STANDARD_FIELD("Handle", "Integer", MenuData, handle),
 };
 MethodEntry gMenuMethods[] = {
     READS_IGNORES(NilResult, "SubMenu(index as integer) as MenuYVK"),
@@ -121,7 +117,6 @@ MethodEntry gApplicationMethods[] = {
     READS_IGNORES(NilResult, "DockTileMenuYVK as MenuYVK"),
 };
 
-#undef FIELD
 #undef READS
 #undef READS_IGNORES
 #undef ASSIGN_ONLY

@@ -1,7 +1,5 @@
 #include "rect.h"
 
-#include "../frame/services.h"
-
 double GetDoubleRectWidth(REALobject self, uint32_t) { return Width(DoubleRectOf(self)); }
 void SetDoubleRectWidth(REALobject self, uint32_t, double value) { SetWidth(DoubleRectOf(self), value); }
 double GetDoubleRectHeight(REALobject self, uint32_t) { return Height(DoubleRectOf(self)); }
@@ -18,28 +16,13 @@ void MoveIntegerRect(REALobject self, int32_t dx, int32_t dy) { Move(IntegerRect
 void CloseValue(REALobject) {}
 
 REALobject MakeIntegerRectYVK(int32_t left, int32_t top, int32_t width, int32_t height) {
-  REALobject rect = PluginNewInstance("IntegerRectYVK");
-  if (rect) IntegerRectOf(rect) = RectFromSize(left, top, width, height);
-  return rect;
+  return NewInstanceWith(gIntegerRectClass, RectFromSize(left, top, width, height));
 }
-
-REALobject MakeIntegerPointYVK(int32_t x, int32_t y) {
-  REALobject point = PluginNewInstance("IntegerPointYVK");
-  if (point) IntegerPointOf(point) = IntegerPoint{x, y};
-  return point;
-}
-
+REALobject MakeIntegerPointYVK(int32_t x, int32_t y) { return NewInstanceWith(gIntegerPointClass, IntegerPoint{x, y}); }
 REALobject MakeDoubleRectYVK(double left, double top, double width, double height) {
-  REALobject rect = PluginNewInstance("DoubleRectYVK");
-  if (rect) DoubleRectOf(rect) = RectFromSize(left, top, width, height);
-  return rect;
+  return NewInstanceWith(gDoubleRectClass, RectFromSize(left, top, width, height));
 }
-
-REALobject MakeDoublePointYVK(double x, double y) {
-  REALobject point = PluginNewInstance("DoublePointYVK");
-  if (point) DoublePointOf(point) = DoublePoint{x, y};
-  return point;
-}
+REALobject MakeDoublePointYVK(double x, double y) { return NewInstanceWith(gDoublePointClass, DoublePoint{x, y}); }
 
 void UseYVKRectPlugin() {}
 int32_t MacZoomRectYVK(REALobject, REALobject, int32_t, int32_t) { return -1; }

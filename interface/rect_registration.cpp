@@ -6,10 +6,6 @@
 
 namespace {
 
-// A property the host reads and writes itself: a 32-bit field at its offset in the instance data.
-#define FIELD(name, type, Data, field)                                                        \
-  {0 /* group */, name, type, kRecordFlags, StandardAccessor /* getter */,                    \
-   StandardAccessor /* setter */, offsetof(Data, field) /* field offset */, {} /* reserved */}
 // A property served by a getter and a setter function.
 #define ACCESSED(name, type, getter, setter) \
   {0 /* group */, name, type, kRecordFlags, FN(getter), FN(setter), 0 /* no field offset */, {} /* reserved */}
@@ -40,8 +36,8 @@ MethodEntry gDoubleRectMethods[] = {
 
 // ---- IntegerPointYVK ----
 PropertyEntry gIntegerPointProperties[] = {
-    FIELD("X", "Integer", IntegerPoint, x),
-    FIELD("Y", "Integer", IntegerPoint, y),
+    STANDARD_FIELD("X", "Integer", IntegerPoint, x),
+    STANDARD_FIELD("Y", "Integer", IntegerPoint, y),
 };
 MethodEntry gIntegerPointMethods[] = {
     {FN(MoveIntegerPoint), 0, "Move(deltax as integer, deltay as integer)", kRecordFlags},
@@ -50,10 +46,10 @@ MethodEntry gIntegerPointMethods[] = {
 
 // ---- IntegerRectYVK ----
 PropertyEntry gIntegerRectProperties[] = {
-    FIELD("Left", "Integer", IntegerRect, left),
-    FIELD("Top", "Integer", IntegerRect, top),
-    FIELD("Bottom", "Integer", IntegerRect, bottom),
-    FIELD("Right", "Integer", IntegerRect, right),
+    STANDARD_FIELD("Left", "Integer", IntegerRect, left),
+    STANDARD_FIELD("Top", "Integer", IntegerRect, top),
+    STANDARD_FIELD("Bottom", "Integer", IntegerRect, bottom),
+    STANDARD_FIELD("Right", "Integer", IntegerRect, right),
     ACCESSED("Width", "Integer", GetIntegerRectWidth, SetIntegerRectWidth),
     ACCESSED("Height", "Integer", GetIntegerRectHeight, SetIntegerRectHeight),
 };
@@ -62,7 +58,6 @@ MethodEntry gIntegerRectMethods[] = {
     {FN(CloseValue), 0, "Close", kRecordFlags},
 };
 
-#undef FIELD
 #undef ACCESSED
 
 // ---- window extension ----

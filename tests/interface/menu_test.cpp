@@ -3,6 +3,7 @@
 // classes' fixed results and assignment forms.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,11 @@ struct BoxCall {
 std::vector<BoxCall> gBoxes;
 size_t gRawLength = 0;
 int gPressed = IDOK;
+// Runs inside the box, as the program's event code may while the box waits.
+std::function<void()> gWhileShown;
 
 int WINAPI FakeMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
+  if (gWhileShown) gWhileShown();
   BoxCall call{owner, text ? text : "", std::string(), caption != nullptr, caption ? caption : "", style};
   if (text) call.raw.assign(text, gRawLength);
   gBoxes.push_back(call);
@@ -40,8 +44,10 @@ class Alerts : public MenuTest {
     gBoxes.clear();
     gRawLength = 0;
     gPressed = IDOK;
+    gWhileShown = nullptr;
   }
   void TearDown() override {
+    gWhileShown = nullptr;
     if (gOriginalBox) host::PatchImport(host::Module(), "USER32.dll", "MessageBoxA", gOriginalBox);
     gOriginalBox = nullptr;
     MenuTest::TearDown();
@@ -161,6 +167,23 @@ TEST_F(Alerts, CaptionIsTheWindowsTitle) {
     EXPECT_EQ(gBoxes[0].hasCaption, c.hasCaption);
     EXPECT_EQ(gBoxes[0].caption, c.caption);
   }
+  host::Call(alert, "Close");
+}
+
+TEST_F(Alerts, TitleReplacedWhileTheBoxIsOpenStaysValid) {
+  Held alert(host::NewInstance("StandardAlertYVK"));
+  std::string first = "First title";
+  SetString(alert, "WindowsTitle", &first);
+  REALstring shown = host::Get(alert, "WindowsTitle").string();
+  gWhileShown = [&] {
+    std::string second = "Second";
+    SetString(alert, "WindowsTitle", &second);
+    EXPECT_EQ(host::RefCount(shown), 1) << "the box's caption is still held";
+  };
+  host::Call(alert, "Run");
+  ASSERT_EQ(gBoxes.size(), 1u);
+  EXPECT_EQ(gBoxes[0].caption, "First title");
+  EXPECT_EQ(host::RefCount(shown), 0) << "released once the box is closed";
   host::Call(alert, "Close");
 }
 
