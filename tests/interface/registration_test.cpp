@@ -1,0 +1,191 @@
+// What each interface plug-in registers, in order, against the command-line reference's rows; the
+// records' flags and property kinds; and the factories without PluginNewInstance.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "interface_test.h"
+
+namespace {
+struct ReferenceRow {
+  const char* deliverable;
+  const char* owner;
+  const char* member;
+  const char* description;
+  const char* failure;
+};
+const ReferenceRow kReference[] = {
+#include "../../tools/reference/YVKRectPlugin.inc"
+#include "../../tools/reference/YVKFontPlugin.inc"
+#include "../../tools/reference/YVKMenuPlugin.inc"
+};
+
+// "owner | member" for every registered item in order: a class, its properties and methods; an
+// extension's methods; global methods.
+std::vector<std::string> Registered() {
+  std::vector<std::string> rows;
+  size_t global = 0;
+  for (const host::LogEntry& e : host::RegistrationLog()) {
+    if (e.service == "PluginRegisterMethod") {
+      rows.push_back(" | " + host::GlobalMethods()[global++].declaration);
+      continue;
+    }
+    if (e.service != "PluginRegisterClass" && e.service != "PluginRegisterClassExtension") continue;
+    const ClassDefinition* d = static_cast<const ClassDefinition*>(e.record);
+    if (e.service == "PluginRegisterClass") rows.push_back(e.name + " | ");
+    for (uint32_t i = 0; i < d->propertyCount; ++i) rows.push_back(e.name + " | " + d->properties[i].name);
+    for (uint32_t i = 0; i < d->methodCount; ++i) rows.push_back(e.name + " | " + d->methods[i].declaration);
+  }
+  return rows;
+}
+
+std::vector<std::string> ReferenceOf(const char* deliverable) {
+  std::vector<std::string> rows;
+  for (const ReferenceRow& r : kReference)
+    if (strcmp(r.deliverable, deliverable) == 0) rows.push_back(std::string(r.owner) + " | " + r.member);
+  return rows;
+}
+
+// Registration services called, classes and extensions by name, global methods counted.
+std::vector<std::string> Sequence() {
+  std::vector<std::string> seen;
+  int globals = 0;
+  for (const host::LogEntry& e : host::RegistrationLog()) {
+    if (e.service == "PluginRegisterMethod") {
+      ++globals;
+      continue;
+    }
+    seen.push_back(e.service == "PluginRegisterClassExtension" ? "extension " + e.name
+                   : e.service == "PluginRegisterClass"        ? "class " + e.name
+                                                               : e.service);
+  }
+  if (globals) seen.push_back(std::to_string(globals) + " global methods");
+  return seen;
+}
+
+// "name Type accessor" of each property: field for the host's own accessor, functions otherwise,
+// read-only without a setter.
+std::vector<std::string> PropertiesOf(const char* className) {
+  std::vector<std::string> seen;
+  for (const PropertyEntry& p : host::FindClass(className)->properties) {
+    std::string kind = !p.setter                         ? "read-only"
+                       : p.getter == StandardAccessor && p.setter == StandardAccessor ? "field"
+                       : p.getter != StandardAccessor && p.setter != StandardAccessor ? "functions"
+                                                                                      : "mixed";
+    seen.push_back(std::string(p.name) + " " + p.type + " " + kind);
+  }
+  return seen;
+}
+
+void ExpectZeroFlags() {
+  for (const host::ClassInfo* c : host::Classes()) {
+    EXPECT_EQ(c->record->version, 9u) << c->name;
+    EXPECT_EQ(c->record->flags, 0u) << c->name;
+    for (const host::Method& m : c->methods) EXPECT_EQ(m.flags, 0u) << m.declaration;
+    for (const PropertyEntry& p : c->properties) EXPECT_EQ(p.flags, 0u) << p.name;
+  }
+  for (const host::Method& m : host::GlobalMethods()) EXPECT_EQ(m.flags, 0u) << m.declaration;
+}
+
+TEST(InterfaceRegistration, Rect) {
+  ASSERT_TRUE(host::Load(kRectPlugin));
+  EXPECT_EQ(Sequence(), (std::vector<std::string>{"RegisterPluginVersion", "class DoublePointYVK",
+                                                  "class DoubleRectYVK", "class IntegerPointYVK",
+                                                  "class IntegerRectYVK", "extension window", "7 global methods"}));
+  EXPECT_EQ(Registered(), ReferenceOf("YVKRectPlugin"));
+  ExpectZeroFlags();
+  EXPECT_EQ(PropertiesOf("IntegerRectYVK"),
+            (std::vector<std::string>{"Left Integer field", "Top Integer field", "Bottom Integer field",
+                                      "Right Integer field", "Width Integer functions", "Height Integer functions"}));
+  EXPECT_EQ(PropertiesOf("DoublePointYVK"), (std::vector<std::string>{"X Double functions", "Y Double functions"}));
+  EXPECT_EQ(PropertiesOf("IntegerPointYVK"), (std::vector<std::string>{"X Integer field", "Y Integer field"}));
+  for (const char* name : {"DoublePointYVK", "DoubleRectYVK", "IntegerPointYVK", "IntegerRectYVK"}) {
+    EXPECT_EQ(host::FindClass(name)->constructor, nullptr) << name;
+    EXPECT_EQ(host::FindClass(name)->destructor, nullptr) << name;
+  }
+  // The edges are stored top, bottom, left, right.
+  REALobject r = host::CallGlobal(
+      "MakeIntegerRectYVK(left as integer, top as integer, width as integer, height as integer) as IntegerRectYVK",
+      {1, 2, 3, 4}).object();
+  const int32_t* edges = reinterpret_cast<const int32_t*>(host::InstanceData(r, "IntegerRectYVK"));
+  EXPECT_EQ(std::vector<int32_t>(edges, edges + 4), (std::vector<int32_t>{2, 6, 1, 4}));
+  host::Release(r);
+  host::Unload();
+}
+
+TEST(InterfaceRegistration, Font) {
+  ASSERT_TRUE(host::Load(kFontPlugin));
+  EXPECT_EQ(Sequence(), (std::vector<std::string>{"RegisterPluginVersion", "class FontYVK",
+                                                  "class FontFamilyFontIteratorYVK", "class FontFamilyYVK",
+                                                  "class FontFamilyIteratorYVK", "extension folderitem",
+                                                  "2 global methods"}));
+  EXPECT_EQ(Registered(), ReferenceOf("YVKFontPlugin"));
+  ExpectZeroFlags();
+  std::vector<std::string> fontProperties = PropertiesOf("FontYVK");
+  EXPECT_EQ(fontProperties,
+            (std::vector<std::string>{"Size Integer read-only", "File Folderitem read-only", "Bold Boolean read-only",
+                                      "Italic Boolean read-only", "Underline Boolean read-only",
+                                      "Outline Boolean read-only", "Shadow Boolean read-only",
+                                      "Condense Boolean read-only", "Extend Boolean read-only",
+                                      "Format String read-only", "Style Integer read-only"}));
+  for (const PropertyEntry& p : host::FindClass("FontYVK")->properties)
+    EXPECT_EQ(p.getter, StandardAccessor) << p.name;
+  EXPECT_EQ(host::FindClass("FontYVK")->constructor, nullptr);
+  EXPECT_EQ(host::FindClass("FontYVK")->destructor, nullptr);
+  EXPECT_NE(host::FindClass("FontFamilyIteratorYVK")->constructor, nullptr);
+  for (const char* name : {"FontFamilyFontIteratorYVK", "FontFamilyYVK"})
+    EXPECT_EQ(host::FindClass(name)->constructor, nullptr) << name;
+  for (const char* name : {"FontFamilyFontIteratorYVK", "FontFamilyYVK", "FontFamilyIteratorYVK"})
+    EXPECT_NE(host::FindClass(name)->destructor, nullptr) << name;
+  host::Unload();
+}
+
+TEST(InterfaceRegistration, Menu) {
+  ASSERT_TRUE(host::Load(kMenuPlugin));
+  EXPECT_EQ(Sequence(), (std::vector<std::string>{"RegisterPluginVersion", "class StandardAlertYVK", "class MenuYVK",
+                                                  "class MenuBarYVK", "extension PopupMenu",
+                                                  "extension application"}));
+  EXPECT_EQ(Registered(), ReferenceOf("YVKMenuPlugin"));
+  ExpectZeroFlags();
+  std::vector<std::string> expected;
+  for (const char* p : {"Error String", "Moveable Boolean", "Type Integer", "Explanation String",
+                        "HelpButton Boolean", "DefaultButtonCaption String", "UseDefaultDefaultButtonCaption Boolean",
+                        "CancelButtonCaption String", "UseDefaultCancelButtonCaption Boolean",
+                        "OtherButtonCaption String", "UseDefaultOtherButtonCaption Boolean",
+                        "WhichisDefaultButton Integer", "WhichisCancelButton Integer", "Position Integer",
+                        "ResultButton Integer", "ResultError Integer", "WindowsButtons Integer",
+                        "WindowsTitle String"})
+    expected.push_back(std::string(p) + " field");
+  EXPECT_EQ(PropertiesOf("StandardAlertYVK"), expected);
+  EXPECT_EQ(PropertiesOf("MenuYVK"), (std::vector<std::string>{"Handle Integer field"}));
+  EXPECT_EQ(host::FindClass("StandardAlertYVK")->constructor, nullptr);
+  for (const char* name : {"MenuYVK", "MenuBarYVK"}) {
+    EXPECT_NE(host::FindClass(name)->constructor, nullptr) << name;
+    EXPECT_NE(host::FindClass(name)->destructor, nullptr) << name;
+  }
+  host::Unload();
+}
+
+TEST(InterfaceRegistration, FactoriesGiveNilWithoutNewInstances) {
+  host::Config config;
+  config.hiddenServices = {"PluginNewInstance"};
+  ASSERT_TRUE(host::Load(kRectPlugin, config));
+  int faults = host::Faults();
+  EXPECT_EQ(host::CallGlobal("MakeIntegerRectYVK(left as integer, top as integer, width as integer, height as "
+                             "integer) as IntegerRectYVK",
+                             {1, 2, 3, 4})
+                .object(),
+            nullptr);
+  EXPECT_EQ(host::CallGlobal("MakeIntegerPointYVK(x as integer, y as integer) as IntegerPointYVK", {1, 2}).object(),
+            nullptr);
+  EXPECT_EQ(host::CallGlobal("MakeDoubleRectYVK(left as double, top as double, width as double, height as double) "
+                             "as DoubleRectYVK",
+                             {1.0, 2.0, 3.0, 4.0})
+                .object(),
+            nullptr);
+  EXPECT_EQ(host::CallGlobal("MakeDoublePointYVK(x as double, y as double) as DoublePointYVK", {1.0, 2.0}).object(),
+            nullptr);
+  EXPECT_EQ(host::Faults(), faults);
+  host::Unload();
+}
+}  // namespace
