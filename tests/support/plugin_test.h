@@ -8,13 +8,17 @@
 
 #include "host/host.h"
 
+// The deliverable loaded last by any fixture, so that a test program mixing deliverables reloads.
+inline const char* gLoadedDeliverable = nullptr;
+
 template <const char* const* Deliverable>
 class PluginTestOf : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!host::Module() || loaded_ != *Deliverable) {
+    if (!host::Module() || gLoadedDeliverable != *Deliverable) {
+      gLoadedDeliverable = nullptr;
       ASSERT_TRUE(host::Load(*Deliverable)) << *Deliverable;
-      loaded_ = *Deliverable;
+      gLoadedDeliverable = *Deliverable;
     }
     before_ = host::LiveCounts();
     faults_ = host::Faults();
@@ -27,7 +31,6 @@ class PluginTestOf : public ::testing::Test {
   }
 
  private:
-  static inline const char* loaded_ = nullptr;
   host::Counts before_;
   int faults_ = 0;
 };
