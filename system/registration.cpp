@@ -5,17 +5,30 @@
 
 #include "../frame/entry.h"
 #include "../frame/services.h"
+#include "keys.h"
+#include "misc.h"
+#include "sound.h"
+#include "streams.h"
 #include "string_memoryblock.h"
 #include "strings.h"
 #include "style_data.h"
+#include "timezone.h"
+#include "volumes.h"
 
 namespace {
 
 template <typename Entry, size_t N>
 constexpr uint32_t CountOf(Entry (&)[N]) { return N; }
 
-// system-platform: class StdoutYVK (its method table)
-// system-platform: class StdinYVK (its method table)
+// ---- StdoutYVK ----
+MethodEntry gStdoutMethods[] = {
+    {FN(StdoutWrite), 0, "Write(data as string)", kRecordFlags},
+};
+
+// ---- StdinYVK ----
+MethodEntry gStdinMethods[] = {
+    {FN(StdinRead), 0, "Read(count as integer) as string", kRecordFlags},
+};
 
 // ---- StyleDataYVK ----
 PropertyEntry gStyleDataProperties[] = {
@@ -52,9 +65,45 @@ MethodEntry gStyleDataListMethods[] = {
     {FN(StyleDataListStyle), 0, "Style(index as integer) as StyleDataYVK", kRecordFlags},
 };
 
-// system-platform: class TimeZoneYVK (its property table)
-// system-platform: class KeyCodesYVK (its property and method tables)
-// system-platform: extension folderitem (its method table)
+// ---- TimeZoneYVK ----
+PropertyEntry gTimeZoneProperties[] = {
+    {0, "GmtDeltaTotalseconds", "Integer", kRecordFlags, StandardAccessor, 0,
+     offsetof(TimeZoneData, GmtDeltaTotalseconds), {}},
+    {0, "GmtDeltaSeconds", "Integer", kRecordFlags, StandardAccessor, 0, offsetof(TimeZoneData, GmtDeltaSeconds), {}},
+    {0, "GmtDeltaMinutes", "Integer", kRecordFlags, StandardAccessor, 0, offsetof(TimeZoneData, GmtDeltaMinutes), {}},
+    {0, "GmtDeltaHours", "Integer", kRecordFlags, StandardAccessor, 0, offsetof(TimeZoneData, GmtDeltaHours), {}},
+    {0, "Latitude", "Double", kRecordFlags, FN(TimeZoneLatitude), 0, 0, {}},
+    {0, "Longitude", "Double", kRecordFlags, FN(TimeZoneLongitude), 0, 0, {}},
+};
+
+// ---- KeyCodesYVK ----
+PropertyEntry gKeyCodesProperties[] = {
+    {0, "LastError", "Integer", kRecordFlags, StandardAccessor, StandardAccessor, offsetof(KeyCodesData, LastError), {}},
+    {0, "State", "Integer", kRecordFlags, StandardAccessor, StandardAccessor, offsetof(KeyCodesData, State), {}},
+    {0, "Name", "String", kRecordFlags, FN(KeyCodesName), 0, 0, {}},
+};
+MethodEntry gKeyCodesMethods[] = {
+    {FN(KeyCodesUpdate), 0, "Update", kRecordFlags},
+    {FN(KeyCodesAsciiToKeyCode), 0, "AsciiToKeyCode(ascii as integer) as integer", kRecordFlags},
+    {FN(KeyCodesKeyCodeToAscii), 0, "KeyCodeToAscii(keycode as integer) as integer", kRecordFlags},
+    {FN(KeyCodesKeyCodeToAscii), 0, "KeyCodeToAsciiWithSecondKeyCode(keycode as integer) as integer", kRecordFlags},
+    {FN(KeyCodesTestForKeyDown), 0, "TestForKeyDown(keycode as integer) as boolean", kRecordFlags},
+    {FN(KeyCodesTestForAsciiKeyDown), 0, "TestForAsciiKeyDown(ascii as integer) as boolean", kRecordFlags},
+};
+
+// ---- folderitem extension ----
+MethodEntry gFolderItemMethods[] = {
+    {FN(VolumeSizeKBYVK), 0, "VolumeSizeKBYVK as Integer", kRecordFlags},
+    {FN(VolumeSizeYVK), 0, "VolumeSizeYVK as Double", kRecordFlags},
+    {FN(VolumeFreeSizeKBYVK), 0, "VolumeFreeSizeKBYVK as Integer", kRecordFlags},
+    {FN(VolumeFreeSizeYVK), 0, "VolumeFreeSizeYVK as Double", kRecordFlags},
+    {FN(FSSpecYVK), 0, "FSSpecYVK as memoryblock", kRecordFlags},
+    {FN(IsFileDataForkOpenReadWriteYVK), 0, "IsFileDataForkOpenReadWriteYVK as boolean", kRecordFlags},
+    {FN(IsFileResourceForkOpenReadWriteYVK), 0, "IsFileResourceForkOpenReadWriteYVK as boolean", kRecordFlags},
+    {FN(FSRefYVK), 0, "FSRefYVK as memoryblock", kRecordFlags},
+    {FN(FSRefNameYVK), 0, "FSRefNameYVK(byref name as string) as memoryblock", kRecordFlags},
+    {FN(FlushVolumeYVK), 0, "FlushVolumeYVK as integer", kRecordFlags},
+};
 
 // ---- object extension ----
 MethodEntry gObjectMethods[] = {
@@ -96,21 +145,26 @@ MethodEntry gGlobalMethods[] = {
     {FN(ReturnOutPtrYVK), 0, "ReturnOutPtrYVK as Integer", kRecordFlags},
     {FN(ReturnInPtrYVK), 0, "ReturnInPtrYVK as Integer", kRecordFlags},
     {FN(BitwiseXORStringBytesYVK), 0, "BitwiseXORStringBytesYVK(s as string, v as integer) as string", kRecordFlags},
-    // system-platform: "DelayYVK(time as double)"
-    // system-platform: "DelayYVK(time as double, mode as integer)"
-    // system-platform: "SetSoundVolumeYVK(percent as double)"
-    // system-platform: "GetSoundVolumeYVK as double"
-    // system-platform: "SetSoundMuteYVK(mute as boolean)"
-    // system-platform: "GetSoundMuteYVK as boolean"
-    // system-platform: "ShowCursorYVK"
-    // system-platform: "HideCursorYVK"
-    // system-platform: "ObscureCursorYVK"
-    // system-platform: "FlashMenuBarYVK"
-    // system-platform: "SystemFontYVK as string"
-    // system-platform: "GetDoubleClickIntervalYVK as integer"
-    // system-platform: "NewFolderItemFSSpecYVK(fsspec as memoryblock) as FolderItem"
-    // system-platform: "NewFolderItemFSRefYVK(fsref as memoryblock) as FolderItem"
-    // system-platform: "NewFolderItemFSRefNameYVK(fsref as memoryblock,name as string) as FolderItem"
+    // delays
+    {FN(DelayYVK), 0, "DelayYVK(time as double)", kRecordFlags},
+    {FN(DelayModeYVK), 0, "DelayYVK(time as double, mode as integer)", kRecordFlags},
+    // sound volume and mute
+    {FN(SetSoundVolumeYVK), 0, "SetSoundVolumeYVK(percent as double)", kRecordFlags},
+    {FN(GetSoundVolumeYVK), 0, "GetSoundVolumeYVK as double", kRecordFlags},
+    {FN(SetSoundMuteYVK), 0, "SetSoundMuteYVK(mute as boolean)", kRecordFlags},
+    {FN(GetSoundMuteYVK), 0, "GetSoundMuteYVK as boolean", kRecordFlags},
+    // cursor, menu bar, system font and double-click interval
+    {FN(ShowCursorYVK), 0, "ShowCursorYVK", kRecordFlags},
+    {FN(HideCursorYVK), 0, "HideCursorYVK", kRecordFlags},
+    {FN(ObscureCursorYVK), 0, "ObscureCursorYVK", kRecordFlags},
+    {FN(FlashMenuBarYVK), 0, "FlashMenuBarYVK", kRecordFlags},
+    {FN(SystemFontYVK), 0, "SystemFontYVK as string", kRecordFlags},
+    {FN(GetDoubleClickIntervalYVK), 0, "GetDoubleClickIntervalYVK as integer", kRecordFlags},
+    // folder items of FSSpec and FSRef records
+    {FN(NewFolderItemFSSpecYVK), 0, "NewFolderItemFSSpecYVK(fsspec as memoryblock) as FolderItem", kRecordFlags},
+    {FN(NewFolderItemFSRefYVK), 0, "NewFolderItemFSRefYVK(fsref as memoryblock) as FolderItem", kRecordFlags},
+    {FN(NewFolderItemFSRefNameYVK), 0,
+     "NewFolderItemFSRefNameYVK(fsref as memoryblock,name as string) as FolderItem", kRecordFlags},
     // reference peeks
     {FN(MemoryAddressYVK), 0, "GetObjectMemoryAddressYVK(o as object) as integer", kRecordFlags},
     {FN(MemoryAddressYVK), 0, "GetStringMemoryAddressYVK(s as string) as integer", kRecordFlags},
@@ -129,7 +183,17 @@ ClassDefinition gObjectExtension = MakeClass(
 
 }  // namespace
 
-// system-platform: ClassDefinition gStdoutClass, gStdinClass
+ClassDefinition gStdoutClass = MakeClass(
+    /* name */ "StdoutYVK", /* superclass */ 0, /* instance data */ kStandardStreamDataBytes,
+    /* constructor */ 0, /* destructor */ 0,
+    /* properties */ 0, 0,
+    /* methods */ gStdoutMethods, CountOf(gStdoutMethods));
+
+ClassDefinition gStdinClass = MakeClass(
+    /* name */ "StdinYVK", /* superclass */ 0, /* instance data */ kStandardStreamDataBytes,
+    /* constructor */ 0, /* destructor */ 0,
+    /* properties */ 0, 0,
+    /* methods */ gStdinMethods, CountOf(gStdinMethods));
 
 ClassDefinition gStyleDataClass = MakeClass(
     /* name */ "StyleDataYVK", /* superclass */ 0, /* instance data */ sizeof(StyleData),
@@ -143,7 +207,23 @@ ClassDefinition gStyleDataListClass = MakeClass(
     /* properties */ gStyleDataListProperties, CountOf(gStyleDataListProperties),
     /* methods */ gStyleDataListMethods, CountOf(gStyleDataListMethods));
 
-// system-platform: ClassDefinition gTimeZoneClass, gKeyCodesClass, gFolderItemExtension
+ClassDefinition gTimeZoneClass = MakeClass(
+    /* name */ "TimeZoneYVK", /* superclass */ 0, /* instance data */ sizeof(TimeZoneData),
+    /* constructor */ FN(TimeZoneConstructor), /* destructor */ 0,
+    /* properties */ gTimeZoneProperties, CountOf(gTimeZoneProperties),
+    /* methods */ 0, 0);
+
+ClassDefinition gKeyCodesClass = MakeClass(
+    /* name */ "KeyCodesYVK", /* superclass */ 0, /* instance data */ sizeof(KeyCodesData),
+    /* constructor */ FN(KeyCodesConstructor), /* destructor */ 0,
+    /* properties */ gKeyCodesProperties, CountOf(gKeyCodesProperties),
+    /* methods */ gKeyCodesMethods, CountOf(gKeyCodesMethods));
+
+ClassDefinition gFolderItemExtension = MakeClass(
+    /* extended class */ "folderitem", /* superclass */ 0, /* instance data */ 0,
+    /* constructor */ 0, /* destructor */ 0,
+    /* properties */ 0, 0,
+    /* methods */ gFolderItemMethods, CountOf(gFolderItemMethods));
 
 ClassDefinition gStringMemoryBlockClass = MakeClass(
     /* name */ "StringMemoryBlockYVK", /* superclass */ "MemoryBlock",
@@ -154,13 +234,13 @@ ClassDefinition gStringMemoryBlockClass = MakeClass(
 
 void RegisterPlugin() {
   REALenterMovies();
-  // system-platform: RegisterClassRecord(gStdoutClass);
-  // system-platform: RegisterClassRecord(gStdinClass);
+  RegisterClassRecord(gStdoutClass);
+  RegisterClassRecord(gStdinClass);
   RegisterClassRecord(gStyleDataClass);
   RegisterClassRecord(gStyleDataListClass);
-  // system-platform: RegisterClassRecord(gTimeZoneClass);
-  // system-platform: RegisterClassRecord(gKeyCodesClass);
-  // system-platform: RegisterExtensionRecord(gFolderItemExtension);
+  RegisterClassRecord(gTimeZoneClass);
+  RegisterClassRecord(gKeyCodesClass);
+  RegisterExtensionRecord(gFolderItemExtension);
   RegisterExtensionRecord(gObjectExtension);
   RegisterClassRecord(gStringMemoryBlockClass);
   RegisterGlobalMethods(gGlobalMethods);
