@@ -31,6 +31,12 @@ struct StyleData {
   int32_t Style;
 };
 
+#if defined(_WIN32) && !defined(_WIN64)
+static_assert(sizeof(StyleData) == 84, "StyleDataYVK instance data is 84 bytes");
+static_assert(offsetof(StyleData, FontName) == 28 && offsetof(StyleData, TextColor) == 44, "font and colour slots");
+static_assert(offsetof(StyleData, Text) == 72 && offsetof(StyleData, Style) == 80, "text and style slots");
+#endif
+
 struct StyleNode {
   StyleNode* next;
   REALobject element;  // one reference, held by the list
