@@ -361,4 +361,45 @@ TEST_F(Strings, StringMemoryBlockReadsAndWritesTheStringsBytes) {
   EXPECT_EQ(Global(make, {nullptr}).object(), nullptr);
 }
 
+// Host services that give nothing: the methods give nil and keep no reference.
+class MissingServices : public ::testing::Test {
+ protected:
+  void LoadWithout(const char* service) {
+    host::Config config;
+    config.hiddenServices = {service};
+    ASSERT_TRUE(host::Load(kMainPlugin, config));
+    before_ = host::LiveCounts();
+  }
+  void TearDown() override {
+    EXPECT_EQ(host::LiveCounts().ToString(), before_.ToString());
+    ASSERT_TRUE(host::Load(kMainPlugin));
+  }
+  host::Counts before_;
+};
+
+TEST_F(MissingServices, NoNewMemoryBlock) {
+  LoadWithout("newMemoryBlock");
+  HeldString s(host::NewString("abc"));
+  Held block(BlockOf("abcd"));
+  EXPECT_EQ(Global("StringToMemoryBlockYVK(s as string) as memoryblock", {s.get()}).object(), nullptr);
+  EXPECT_EQ(Global("CloneMemoryBlockYVK(s as memoryblock) as memoryblock", {block.get()}).object(), nullptr);
+  EXPECT_EQ(
+      Global("CloneMemoryBlockWithLengthYVK(s as memoryblock,len as integer) as memoryblock", {block.get(), 2}).object(),
+      nullptr);
+}
+
+TEST_F(MissingServices, StringMemoryBlockWithoutAProbeLetsTheStringGo) {
+  LoadWithout("PtrToMemoryBlock");
+  HeldString s(host::NewString("abc"));
+  EXPECT_EQ(Global("NewStringMemoryBlockYVK(data as string) as StringMemoryBlockYVK", {s.get()}).object(), nullptr);
+  EXPECT_EQ(host::RefCount(s.get()), 1);
+}
+
+TEST_F(MissingServices, StringMemoryBlockWithoutAnInstance) {
+  LoadWithout("PluginNewInstance");
+  HeldString s(host::NewString("abc"));
+  EXPECT_EQ(Global("NewStringMemoryBlockYVK(data as string) as StringMemoryBlockYVK", {s.get()}).object(), nullptr);
+  EXPECT_EQ(host::RefCount(s.get()), 1);
+}
+
 }  // namespace
