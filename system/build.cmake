@@ -42,10 +42,14 @@ if(WIN32)
 else()
   add_executable(system_native_tests
     tests/system/native/style_decode_test.cpp
+    tests/system/native/conversions_test.cpp
     ${SYSTEM_PURE_SOURCES})
   target_include_directories(system_native_tests PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(system_native_tests PRIVATE gtest gtest_main)
   add_test(NAME system_native_tests COMMAND system_native_tests)
+  # The saturating conversions are checked with casts that trap where they would overflow.
+  set_source_files_properties(tests/system/native/conversions_test.cpp PROPERTIES COMPILE_OPTIONS
+                              -fsanitize=float-cast-overflow)
 
   # Each decoder has a fuzz target over a seed corpus in tests/system/fuzz/<name>_corpus: replayed by a
   # plain program built here (under the sanitizers), and run for a bounded time with libFuzzer where
