@@ -58,7 +58,9 @@ function(add_wine_test name)
   add_dependencies(${name} quicktime_standin)
   target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "WINE_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  # A test that hangs fails after ten minutes instead of holding the whole run.
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "WINE_BUILD_DIR=${CMAKE_BINARY_DIR}"
+                       TIMEOUT 600)
 endfunction()
 
 add_test(NAME wine_start COMMAND ${WINE_RUN} --start)

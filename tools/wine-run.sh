@@ -7,7 +7,7 @@
 build=${WINE_BUILD_DIR:-$(pwd)}
 # A display number of this build folder's own, so that several builds can test at once.
 display=${YVK_DISPLAY:-:$(( $(printf %s "$build" | cksum | cut -d" " -f1) % 400 + 100 ))}
-export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEARCH=win32 WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEARCH=win32 WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 export DISPLAY="$display"
 pidfile="$build/xvfb.pid"
 case "$1" in
