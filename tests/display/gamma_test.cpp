@@ -129,13 +129,11 @@ TEST_F(GammaFade, TheClockNotTheStepCountMeasuresTheFade) {
   EXPECT_EQ(Fake().written.back(), NativeRamp());
 }
 
-// A fade across the wrap of the 28-bit clock ends on time.
+// A fade across the wrap of the 28-bit clock ends on time. (Compared without the wrap, its end would
+// lie beyond any reading of the clock, and the fade would never end.)
 TEST_F(GammaFade, AFadeAcrossTheClocksWrapEndsOnTime) {
   DWORD tick = 0xFFFFFFF0u - 30 * 16;
-  int reads = 0;
   Fake().clock = [&] {
-    // Far beyond a second's worth of readings, jump to where any reading of the clock ends the fade.
-    if (++reads > 1000) return DWORD(0xFFFFFFF0u - 30 * 16 + 60 * 16);
     DWORD now = tick;
     tick += 16;
     return now;
@@ -144,7 +142,7 @@ TEST_F(GammaFade, AFadeAcrossTheClocksWrapEndsOnTime) {
   int yields = host::YieldCount();
   host::Call(display, kFadeGammaTo, {0, 0u, 1000});
   EXPECT_EQ(host::YieldCount() - yields, 59);
-  EXPECT_LT(reads, 1000);
+  EXPECT_EQ(Integer(display, "GammaIntensity"), 0);
   host::Call(display, kFadeGamma, {1000, 0});
 }
 
