@@ -12,9 +12,12 @@ const DWORD kSizeAndDepth = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
 // Asks the system for a mode (or, for no record, the stored mode); 0 is success.
 LONG ChangeMode(const ModeRecord* mode, DWORD flags) {
   if (!mode) return ChangeDisplaySettingsA(0, flags);
+  // The record goes in its 148-byte form, with no private driver data after it.
   DEVMODEA request;
   memset(&request, 0, sizeof request);
   memcpy(&request, mode, kModeRecordBytes);
+  request.dmSize = kModeRecordBytes;
+  request.dmDriverExtra = 0;
   return ChangeDisplaySettingsA(&request, flags);
 }
 

@@ -30,6 +30,7 @@ struct Change {
   Mode mode;
   DWORD flags;
   DWORD size;   // dmSize of the record
+  DWORD driverExtra;
 };
 
 // What the fake system answers and what it saw.
@@ -66,11 +67,13 @@ inline BOOL WINAPI EnumDisplaySettingsA(LPCSTR device, DWORD number, DEVMODEA* m
   ++f.enumerations;
   if (mode->dmSize > f.largestSize) f.largestSize = mode->dmSize;
   if (device || number >= f.modes.size()) return FALSE;
-  // The system fills the record it was given up to dmSize, and sets the fields it filled.
+  // The system fills the record it was given up to dmSize, and sets the fields it filled. This one
+  // also reports a record of its own size with private driver data, which nobody asked for.
   DEVMODEA full;
   memset(&full, 0, sizeof full);
   strcpy(reinterpret_cast<char*>(full.dmDeviceName), "FAKE");
-  full.dmSize = mode->dmSize;
+  full.dmSize = sizeof full;
+  full.dmDriverExtra = 32;
   full.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFREQUENCY | DM_DISPLAYFLAGS;
   const Mode& m = f.modes[number];
   full.dmPelsWidth = m.width;
@@ -83,11 +86,12 @@ inline BOOL WINAPI EnumDisplaySettingsA(LPCSTR device, DWORD number, DEVMODEA* m
 
 inline LONG WINAPI ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags) {
   FakeSystem& f = Fake();
-  Change c = {mode != nullptr, 0, {0, 0, 0, 0}, flags, 0};
+  Change c = {mode != nullptr, 0, {0, 0, 0, 0}, flags, 0, 0};
   if (mode) {
     c.fields = mode->dmFields;
     c.mode = ModeOf(mode);
     c.size = mode->dmSize;
+    c.driverExtra = mode->dmDriverExtra;
   }
   f.changes.push_back(c);
   LONG answer = DISP_CHANGE_SUCCESSFUL;

@@ -37,12 +37,14 @@ std::vector<std::string> Expected(const std::vector<DWORD>& fields, bool tested)
   return calls;
 }
 
-// Every record the plug-in handed over carries the mode's own values in the 148-byte form.
+// Every record the plug-in handed over carries the mode's own values in the 148-byte form, with no
+// driver data after it (whatever size the system reported when it enumerated the mode).
 void ExpectRequestsFor(const Mode& mode) {
   for (const Change& c : Fake().changes) {
     if (!c.record) continue;
     EXPECT_EQ(c.mode, mode);
     EXPECT_EQ(c.size, 148u);
+    EXPECT_EQ(c.driverExtra, 0u);
   }
 }
 
