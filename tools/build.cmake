@@ -25,12 +25,14 @@ if(WIN32)
   target_include_directories(tools_tests SYSTEM PRIVATE /usr/include/stb)
   add_dependencies(tools_tests YVKPicturePlugin)
 
-  # Every examples/*.bas prints its .out; the committed reference matches what the DLLs register.
+  # Every examples/*.bas prints its .out; the committed reference matches what the DLLs register; the verbs
+  # keep their exit codes.
   add_test(NAME examples COMMAND sh ${CMAKE_SOURCE_DIR}/tests/tools/examples.sh ${WINE_RUN} $<TARGET_FILE:yvk>
            ${CMAKE_SOURCE_DIR}/examples ${CMAKE_BINARY_DIR}/examples)
   add_test(NAME reference_check COMMAND sh ${CMAKE_SOURCE_DIR}/tests/tools/reference_check.sh ${WINE_RUN}
            $<TARGET_FILE:yvk> ${CMAKE_SOURCE_DIR}/docs/reference.md ${CMAKE_BINARY_DIR}/reference.md)
-  set_tests_properties(examples reference_check PROPERTIES FIXTURES_REQUIRED wine
+  add_test(NAME yvk_cli COMMAND sh ${CMAKE_SOURCE_DIR}/tests/tools/cli.sh ${WINE_RUN} $<TARGET_FILE:yvk> ${CMAKE_BINARY_DIR}/cli)
+  set_tests_properties(examples reference_check yvk_cli PROPERTIES FIXTURES_REQUIRED wine
                        ENVIRONMENT "WINE_BUILD_DIR=${CMAKE_BINARY_DIR}")
 else()
   add_executable(tools_native_tests tests/tools/native/parse_test.cpp ${SCRIPT_PARSER_SOURCES})
