@@ -20,10 +20,17 @@ if(WIN32)
   set_source_files_properties(tools/yvk.cpp tools/reference.cpp ${SCRIPT_PARSER_SOURCES} ${SCRIPT_RUNNER_SOURCES}
                               host/script_api.cpp PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra;-Wno-unused-parameter")
 
-  # Scripts with their expected output and errors, run against the picture plug-in.
-  add_wine_test(tools_tests tests/tools/script_test.cpp ${SCRIPT_PARSER_SOURCES} ${SCRIPT_RUNNER_SOURCES})
+  # A plug-in with every kind of registration, for the tests only (kept out of dist/).
+  add_plugin(ScriptFixturePlugin tests/tools/fixture_plugin.cpp)
+  target_include_directories(ScriptFixturePlugin PRIVATE ${CMAKE_SOURCE_DIR})
+  set_target_properties(ScriptFixturePlugin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fixtures)
+
+  # Scripts with their expected output and errors, run against the picture plug-in and the fixture plug-in.
+  add_wine_test(tools_tests tests/tools/script_test.cpp tests/tools/plugins_test.cpp
+                ${SCRIPT_PARSER_SOURCES} ${SCRIPT_RUNNER_SOURCES})
   target_include_directories(tools_tests SYSTEM PRIVATE /usr/include/stb)
-  add_dependencies(tools_tests YVKPicturePlugin)
+  target_compile_definitions(tools_tests PRIVATE FIXTURE_PLUGIN="Z:${CMAKE_BINARY_DIR}/fixtures/ScriptFixturePlugin.dll")
+  add_dependencies(tools_tests YVKPicturePlugin ScriptFixturePlugin)
 
   # Every examples/*.bas prints its .out; the committed reference matches what the DLLs register; the verbs
   # keep their exit codes.
@@ -31,7 +38,8 @@ if(WIN32)
            ${CMAKE_SOURCE_DIR}/examples ${CMAKE_BINARY_DIR}/examples)
   add_test(NAME reference_check COMMAND sh ${CMAKE_SOURCE_DIR}/tests/tools/reference_check.sh ${WINE_RUN}
            $<TARGET_FILE:yvk> ${CMAKE_SOURCE_DIR}/docs/reference.md ${CMAKE_BINARY_DIR}/reference.md)
-  add_test(NAME yvk_cli COMMAND sh ${CMAKE_SOURCE_DIR}/tests/tools/cli.sh ${WINE_RUN} $<TARGET_FILE:yvk> ${CMAKE_BINARY_DIR}/cli)
+  add_test(NAME yvk_cli COMMAND sh ${CMAKE_SOURCE_DIR}/tests/tools/cli.sh ${WINE_RUN} $<TARGET_FILE:yvk> ${CMAKE_BINARY_DIR}/cli
+           Z:${CMAKE_BINARY_DIR}/fixtures/ScriptFixturePlugin.dll)
   set_tests_properties(examples reference_check yvk_cli PROPERTIES FIXTURES_REQUIRED wine
                        ENVIRONMENT "WINE_BUILD_DIR=${CMAKE_BINARY_DIR}")
 else()

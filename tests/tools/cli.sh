@@ -1,7 +1,7 @@
 #!/bin/sh
 # yvk's verbs from the command line: exit codes, and where a script error is reported.
-#   cli.sh <wine-run.sh> <yvk.exe> <scratch folder>
-run=$1 yvk=$2 scratch=$3
+#   cli.sh <wine-run.sh> <yvk.exe> <scratch folder> <fixture plug-in>
+run=$1 yvk=$2 scratch=$3 fixture=$4
 rm -rf "$scratch" && mkdir -p "$scratch" && cd "$scratch" || exit 1
 status=0
 # expect <exit code> <text the output must contain> <yvk arguments...>
@@ -30,6 +30,11 @@ expect 2 "binary.bas:1:1: unexpected byte 0x00" run binary.bas
 expect 2 "cannot read missing.bas" run missing.bas
 expect 1 "cannot load NoSuchPlugin.dll" run good.bas NoSuchPlugin.dll
 expect 0 "YVKPicturePlugin.dll" inspect
+# Faults that the stand-in host saw are reported after the script, with exit code 1.
+printf 'LeakFixture\nPrint "done"\n' > leak.bas
+printf 'Dim p As New Picture(1, 1)\nOverReleaseFixture(p)\n' > twice.bas
+expect 1 "stand-in host: live objects before" run leak.bas "$fixture"
+expect 1 "stand-in host: REALUnlockObject on a released object" run twice.bas "$fixture"
 "$run" "$yvk" pattern source.png 20 10 || status=1
 expect 0 "RotateYVK(angle as double,background as color) as picture: source.png -> turned.png (" \
   apply YVKPicturePlugin.dll source.png turned.png "RotateYVK(30, &cFFFFFF)"

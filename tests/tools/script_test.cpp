@@ -1,44 +1,16 @@
 // Scripts run against the picture plug-in on the stand-in host: what each prints, or the error it stops
 // with (line:column: message). The fixture checks after every script that nothing leaked.
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <string>
-
 #include "support/plugin_test.h"
-#include "tools/script/parse.h"
-#include "tools/script/run.h"
+#include "tools/script_cases.h"
 
 namespace {
 
-struct Case {
-  const char* name;
-  const char* script;
-  const char* expected;  // the printed lines, then "line:column: message" of the error if any
-};
-
-std::string RunScript(const std::string& text) {
-  script::Program program;
-  script::Error error;
-  std::string out;
-  bool ok = script::Parse(text.data(), text.size(), &program, &error);
-  if (ok) {
-    script::Runner runner([&out](const std::string& line) { out += line; });
-    ok = runner.Run(program, &error);
-  }
-  if (ok) return out;
-  return out + std::to_string(error.at.line) + ":" + std::to_string(error.at.column) + ": " + error.message;
-}
-
-class ScriptTest : public PictureTest, public ::testing::WithParamInterface<Case> {};
+class ScriptTest : public PictureTest, public ::testing::WithParamInterface<ScriptCase> {};
 
 TEST_P(ScriptTest, PrintsOrStops) { EXPECT_EQ(RunScript(GetParam().script), GetParam().expected) << GetParam().script; }
 
-std::string NameOf(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
-
 // ---- the language itself ----
-const Case kLanguage[] = {
+const ScriptCase kLanguage[] = {
     {"Literals", "Print 42, -7, 2.5, 1e3, \"a\"\"b\", &cFF8000, &h1F, &hFFFFFFFF, True, False, Nil",
      "42 -7 2.5 1000 a\"b &cFF8000 31 -1 True False Nil\n"},
     {"Arithmetic", "Print 7 + 2 * 3, (7 + 2) * 3, 7 / 2, 7 \\ 2, -7 \\ 2, 7 Mod 3, -7 Mod 3, 2147483647 + 1, 1 + 0.5, 7.9 \\ 2",
@@ -77,10 +49,10 @@ const Case kLanguage[] = {
     {"EmptyScript", "", ""},
     {"CrLfLines", "Print 1\r\nPrint 2\r\n", "1\n2\n"},
 };
-INSTANTIATE_TEST_SUITE_P(Language, ScriptTest, ::testing::ValuesIn(kLanguage), NameOf);
+INSTANTIATE_TEST_SUITE_P(Language, ScriptTest, ::testing::ValuesIn(kLanguage), ScriptCaseName);
 
 // ---- plug-in classes, extensions and globals; host objects ----
-const Case kHost[] = {
+const ScriptCase kHost[] = {
     {"NewAndProperties",
      "Dim m As New PictureMatrixYVK\nPrint m.ScaleFactor, m.Displacement, m.MinX, m.SourcePicture\nm.ScaleFactor = 0.25\n"
      "m.Displacement = 7\nm.SourcePicture = New Picture(4, 3)\nPrint m.ScaleFactor, m.Displacement, m.SourcePicture.Width, m\nm.SourcePicture = Nil\nPrint m.SourcePicture",
@@ -123,10 +95,10 @@ const Case kHost[] = {
      "Print q.Width, q.Pixel(1, 1), r.Pixel(1, 1), LoadPicture(\"no such file.png\")",
      "True True\n3 &c336699 &c336699 Nil\n"},
 };
-INSTANTIATE_TEST_SUITE_P(Host, ScriptTest, ::testing::ValuesIn(kHost), NameOf);
+INSTANTIATE_TEST_SUITE_P(Host, ScriptTest, ::testing::ValuesIn(kHost), ScriptCaseName);
 
 // ---- each error, with its line and column ----
-const Case kErrors[] = {
+const ScriptCase kErrors[] = {
     {"UnknownName", "Print 1\nPrint foo", "1\n2:7: unknown name foo"},
     {"UnknownMember", "Dim p As New Picture(2, 2)\nPrint p.Foo", "2:9: Picture has no member Foo"},
     {"UnknownMemberOfClass", "Dim pal As New PaletteYVK\nPrint pal.Foo(1)", "2:11: PaletteYVK has no member Foo"},
@@ -180,6 +152,6 @@ const Case kErrors[] = {
     {"ParseErrorStopsBeforeRunning", "Print 1\nPrint \"open", "2:7: unterminated string"},
     {"ErrorAfterOutput", "Print 1\nDim p As New Picture(2, 2)\nPrint p.Nothing", "1\n3:9: Picture has no member Nothing"},
 };
-INSTANTIATE_TEST_SUITE_P(Errors, ScriptTest, ::testing::ValuesIn(kErrors), NameOf);
+INSTANTIATE_TEST_SUITE_P(Errors, ScriptTest, ::testing::ValuesIn(kErrors), ScriptCaseName);
 
 }  // namespace
