@@ -62,16 +62,4 @@ const ClassInfo* ClassOf(REALobject object) {
   return kind == kInstance || kind == kMemoryBlock ? Header(object)->cls : nullptr;
 }
 
-std::vector<std::string> HostClassNames(REALobject object) {
-  if (!object) return {};
-  switch (KindOf(object)) {
-    case kPicture: return {"Picture", "object"};
-    case kGraphics: return {"graphics", "object"};
-    case kFolderItem: return {"folderitem", "object"};
-    case kMemoryBlock: return {"MemoryBlock", "object"};
-    case kOther: return {*Header(object)->text, "object"};
-    default: return {"object"};
-  }
-}
-
 }  // namespace host

@@ -20,7 +20,19 @@ void Retain(REALobject object);
 // The registered class of an instance (a class's own or a subclass of "MemoryBlock"); nil for host objects.
 const ClassInfo* ClassOf(REALobject object);
 // The host class names an object answers to for class extensions, most specific first
-// ("Picture", "object"), as calls by declaration text look them up.
+// ("Picture", "object"), as calls by declaration text look them up; none for nil.
 std::vector<std::string> HostClassNames(REALobject object);
+
+// A declaration text as calls read it: "Name(a as integer, byref b as memoryblock) as picture".
+struct DeclaredParam {
+  bool byref;
+  std::string type;  // lower case
+};
+struct Declaration {
+  std::string name;  // lower case
+  std::vector<DeclaredParam> params;
+  std::string result;  // lower case; empty for none
+};
+Declaration ParseDeclaration(const std::string& text);
 
 }  // namespace host

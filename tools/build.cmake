@@ -48,6 +48,12 @@ else()
   target_link_libraries(tools_native_tests PRIVATE gtest gtest_main)
   add_test(NAME tools_native_tests COMMAND tools_native_tests)
 
+  # The fuzz target's seed corpus replayed as a plain program under GCC's sanitizers.
+  add_executable(script_fuzz_replay tests/tools/fuzz/script_fuzz.cpp tests/fuzz/replay_main.cpp ${SCRIPT_PARSER_SOURCES})
+  target_include_directories(script_fuzz_replay PRIVATE ${CMAKE_SOURCE_DIR})
+  file(GLOB SCRIPT_CORPUS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/tools/fuzz/corpus/*)
+  add_test(NAME script_fuzz_replay COMMAND script_fuzz_replay ${SCRIPT_CORPUS})
+
   # A libFuzzer target for the script parser (clang++; the native build uses GCC), run for a bounded
   # time over the seed corpus; new inputs go to a scratch corpus in the build folder.
   find_program(SCRIPT_FUZZ_CXX NAMES clang++-14 clang++)

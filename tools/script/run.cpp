@@ -146,54 +146,15 @@ bool SameText(const std::string& a, const std::string& b) { return Lower(a) == L
 
 // ---- declarations ----
 
-struct Param {
-  bool byref = false;
-  std::string type;  // lower case
-};
-
-struct Signature {
-  std::string name;  // lower case
-  std::vector<Param> params;
-  std::string result;  // lower case; empty for none
-};
-
 std::string Trim(const std::string& s) {
   size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
   return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
 }
 
-// "Name(a as integer, byref b as memoryblock) as picture", "Name as integer", "Name".
-Signature ParseDeclaration(const std::string& declaration) {
-  Signature s;
-  std::string lower = Lower(declaration);
-  size_t open = lower.find('(');
-  size_t nameEnd = std::min(open, lower.find(' '));
-  s.name = Trim(lower.substr(0, nameEnd));
-  std::string rest;
-  if (open != std::string::npos && open == nameEnd) {
-    size_t close = lower.rfind(')');
-    if (close == std::string::npos || close < open) close = lower.size();
-    std::string list = lower.substr(open + 1, close - open - 1);
-    rest = close < lower.size() ? lower.substr(close + 1) : std::string();
-    size_t start = 0;
-    while (!Trim(list).empty()) {
-      size_t comma = list.find(',', start);
-      std::string p = Trim(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-      Param param;
-      param.byref = p.compare(0, 6, "byref ") == 0;
-      size_t as = p.rfind(" as ");
-      param.type = as == std::string::npos ? "" : Trim(p.substr(as + 4));
-      s.params.push_back(param);
-      if (comma == std::string::npos) break;
-      start = comma + 1;
-    }
-  } else {
-    rest = nameEnd == std::string::npos ? std::string() : lower.substr(nameEnd);
-  }
-  rest = Trim(rest);
-  if (rest.compare(0, 3, "as ") == 0) s.result = Trim(rest.substr(3));
-  return s;
-}
+// Declarations are read as the host's calls read them.
+using host::ParseDeclaration;
+using Param = host::DeclaredParam;
+using Signature = host::Declaration;
 
 // Where a registered method comes from, which decides how the host calls it.
 enum class Source { kClass, kExtension, kGlobal };

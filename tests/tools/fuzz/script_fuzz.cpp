@@ -1,12 +1,11 @@
 // Fuzz target for the script scanner and parser: any bytes either parse or give one error whose line and
 // column lie inside the text, without reading outside it or running out of stack.
-// Built with -fsanitize=fuzzer; with FUZZ_REPLAY_MAIN defined it is a plain program that runs the
-// files named on its command line through the same checks.
+// Built with -fsanitize=fuzzer; linked with tests/fuzz/replay_main.cpp instead it is a plain program that
+// runs the files named on its command line through the same checks.
 #include <stdint.h>
 #include <stdlib.h>
 
 #include <string>
-#include <vector>
 
 #include "tools/script/parse.h"
 
@@ -28,20 +27,3 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         static_cast<size_t>(error.at.column) <= size + 1);
   return 0;
 }
-
-#ifdef FUZZ_REPLAY_MAIN
-#include <stdio.h>
-
-int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    FILE* f = fopen(argv[i], "rb");
-    if (!f) return 1;
-    std::vector<uint8_t> bytes;
-    int c;
-    while ((c = fgetc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
-    fclose(f);
-    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-  }
-  return 0;
-}
-#endif
