@@ -144,12 +144,12 @@ std::string Text(const Value& v) {
 
 bool SameText(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
 
-// ---- declarations ----
-
 std::string Trim(const std::string& s) {
   size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
   return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
 }
+
+// ---- declarations ----
 
 // Declarations are read as the host's calls read them.
 using host::ParseDeclaration;
@@ -724,7 +724,7 @@ struct Runner::State {
     if (classOnly) return found;
     for (const std::string& hostClass : host::HostClassNames(o))
       for (const host::ClassInfo* c : host::Classes())
-        if (c->extension && c->name == hostClass)
+        if (c->extension && SameText(c->name, hostClass))
           for (const host::Method& m : c->methods) {
             Signature s = ParseDeclaration(m.declaration);
             if (s.name == lower) found.push_back(Candidate{&m, Source::kExtension, c->name, s});
@@ -1167,7 +1167,7 @@ REALobject Runner::ObjectOf(const std::string& name) const {
 const std::string& Runner::LastDeclaration() const { return state_->lastDeclaration; }
 
 void Runner::Clear() {
-  // Later variables may hold what earlier ones refer to: drop them last first.
+  // Newest first, as closing scopes would.
   while (!state_->variables.empty()) state_->variables.pop_back();
   state_->scopes.clear();
   state_->application = Ref();
