@@ -1,7 +1,7 @@
 // yvk: the plug-ins on the stand-in host, from the command line.
 //   yvk run <script.bas> [plugin.dll ...]        runs a script against the plug-ins (default: every DLL in dist/)
 //   yvk inspect [plugin.dll ...]                 prints what each plug-in registers, in order
-//   yvk reference [out.md]                       writes the reference of every plug-in (docs/reference.md)
+//   yvk reference [out.md [plugin.dll ...]]      writes the reference of the plug-ins (docs/reference.md, dist/)
 //   yvk apply <plugin.dll> <in> <out> '<call>'   applies a Picture method to an image file
 //   yvk pattern <out> <width> <height>           writes a generated test picture
 // Images are read as PNG, BMP, JPEG, ...; written as PNG, or BMP when the name ends in .bmp.
@@ -209,14 +209,14 @@ int main(int argc, char** argv) {
     for (const std::string& dll : PluginsOr(argc, argv, 2)) ok = Inspect(dll.c_str()) && ok;
     return ok ? 0 : 1;
   }
-  if ((argc == 2 || argc == 3) && strcmp(argv[1], "reference") == 0)
-    return WriteReference(argc == 3 ? argv[2] : "docs/reference.md", host::PluginFiles());
+  if (argc >= 2 && strcmp(argv[1], "reference") == 0)
+    return WriteReference(argc >= 3 ? argv[2] : "docs/reference.md", PluginsOr(argc, argv, 3));
   if (argc == 6 && strcmp(argv[1], "apply") == 0) return Apply(argv[2], argv[3], argv[4], argv[5]);
   if (argc == 5 && strcmp(argv[1], "pattern") == 0) return Pattern(argv[2], atoi(argv[3]), atoi(argv[4]));
   fprintf(stderr,
           "usage: yvk run <script.bas> [plugin.dll ...]\n"
           "       yvk inspect [plugin.dll ...]\n"
-          "       yvk reference [out.md]\n"
+          "       yvk reference [out.md [plugin.dll ...]]\n"
           "       yvk apply <plugin.dll> <in image> <out image> '<Method(args)>'\n"
           "       yvk pattern <out image> <width> <height>\n");
   return 2;

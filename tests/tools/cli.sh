@@ -35,6 +35,10 @@ printf 'LeakFixture\nPrint "done"\n' > leak.bas
 printf 'Dim p As New Picture(1, 1)\nOverReleaseFixture(p)\n' > twice.bas
 expect 1 "stand-in host: live objects before" run leak.bas "$fixture"
 expect 1 "stand-in host: REALUnlockObject on a released object" run twice.bas "$fixture"
+# Items without a description are listed with an empty one and named on stderr.
+expect 0 "reference: ScriptFixturePlugin: no description of SquareFixture" reference fixture.md "$fixture"
+grep -qF '### Class SquareFixture (superclass ShapeFixture)' fixture.md || { echo "fixture.md lacks SquareFixture"; status=1; }
+grep -qF '| `Grow(byref amount as double, byref note as string)` |  |  |' fixture.md || { echo "fixture.md lacks Grow"; status=1; }
 "$run" "$yvk" pattern source.png 20 10 || status=1
 expect 0 "RotateYVK(angle as double,background as color) as picture: source.png -> turned.png (" \
   apply YVKPicturePlugin.dll source.png turned.png "RotateYVK(30, &cFFFFFF)"
