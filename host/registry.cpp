@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "internal.h"
+#include "script_api.h"
 
 namespace host {
 namespace {
@@ -429,5 +430,19 @@ void Set(REALobject instance, const char* name, const Arg& value) {
 
 void SetYieldHook(std::function<void()> hook) { gYieldHook = std::move(hook); }
 int YieldCount() { return gYields; }
+
+// For the script runner (script_api.h): declarations and host classes read as the calls above read them.
+Declaration ParseDeclaration(const std::string& text) {
+  Signature s = Parse(text);
+  Declaration d;
+  d.name = Lower(Trim(text.substr(0, text.find_first_of("( "))));
+  for (const Param& p : s.params) d.params.push_back(DeclaredParam{p.byref, p.type});
+  d.result = s.result;
+  return d;
+}
+
+std::vector<std::string> HostClassNames(REALobject object) {
+  return object ? HostClassesOf(object) : std::vector<std::string>();
+}
 
 }  // namespace host

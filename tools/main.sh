@@ -1,19 +1,58 @@
 #!/bin/sh
-# The main job: set up, build every deliverable into dist/, print what each one registers, and run a
-# short demonstration of the picture operations on a generated picture, writing into out/.
+# The main job: set up, build every deliverable into dist/, print what each one registers, run every
+# example script and show its output, and run a short demonstration of the picture operations on a
+# generated picture, writing the pictures and a page that shows them (out/index.html) into out/.
 set -e
 cd "$(dirname "$0")/.."
 ./tools/setup.sh
 ./tools/build.sh
 export WINE_BUILD_DIR="$PWD/build/win"
 run="./tools/wine-run.sh"
+yvk="$PWD/build/win/yvk.exe"
 $run --start
 trap '$run --stop' EXIT
-for dll in dist/*.dll; do $run build/win/yvk.exe inspect "$(basename "$dll")"; done
-mkdir -p out
-$run build/win/yvk.exe pattern out/source.png 241 161
+$run "$yvk" inspect
+
+# Every example, run in out/examples/ where it may write its files.
+mkdir -p out/examples
+for script in "$PWD"/examples/*.bas; do
+  echo "== $(basename "$script")"
+  (cd out/examples && "../../$run" "$yvk" run "$script")
+  echo
+done
+
+# HTML text of a call: & < > and " escaped.
+html() { printf '%s' "$1" | sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g' -e 's/"/\&quot;/g'; }
+
+$run "$yvk" pattern out/source.png 241 161
+page=out/index.html
+cat > "$page" <<'HEAD'
+<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<title>YVKPicturePlugin: picture operations</title>
+<style>
+body { font-family: sans-serif; margin: 2em; }
+.row { display: flex; gap: 1.5em; align-items: flex-start; margin-bottom: 1.5em; }
+figure { margin: 0; }
+figcaption { margin-top: 0.3em; }
+img { border: 1px solid #bbb; }
+</style>
+</head>
+<body>
+<h1>YVKPicturePlugin: picture operations</h1>
+<p>Each result beside the source picture (<code>yvk pattern out/source.png 241 161</code>), captioned with the
+call that made it (<code>yvk apply YVKPicturePlugin.dll out/source.png out/&lt;name&gt;.png '&lt;call&gt;'</code>).</p>
+HEAD
 while read -r name call; do
-  $run build/win/yvk.exe apply YVKPicturePlugin.dll out/source.png "out/$name.png" "$call"
+  $run "$yvk" apply YVKPicturePlugin.dll out/source.png "out/$name.png" "$call"
+  cat >> "$page" <<ROW
+<div class="row">
+<figure><img src="source.png" alt="source picture"><figcaption>source</figcaption></figure>
+<figure><img src="$name.png" alt="result of $(html "$call")"><figcaption><code>$(html "$call")</code></figcaption></figure>
+</div>
+ROW
 done <<'LIST'
 clone CloneYVK
 rotate90 Rotate90YVK
@@ -27,4 +66,5 @@ brightness ChangeBrightnessAbsoluteYVK(40)
 invert InvertYVK(40, 30, 120, 90)
 autolevel AutoLevelYVK
 LIST
-echo "results in out/"
+printf '</body>\n</html>\n' >> "$page"
+echo "results in out/ (open out/index.html)"

@@ -1,25 +1,33 @@
 // yvk: the plug-ins on the stand-in host, from the command line.
-//   yvk inspect <plugin.dll>...                  prints what each plug-in registers, in order
+//   yvk run <script.bas> [plugin.dll ...]        runs a script against the plug-ins (default: every DLL in dist/)
+//   yvk inspect [plugin.dll ...]                 prints what each plug-in registers, in order
+//   yvk reference [out.md [plugin.dll ...]]      writes the reference of the plug-ins (docs/reference.md, dist/)
 //   yvk apply <plugin.dll> <in> <out> '<call>'   applies a Picture method to an image file
 //   yvk pattern <out> <width> <height>           writes a generated test picture
 // Images are read as PNG, BMP, JPEG, ...; written as PNG, or BMP when the name ends in .bmp.
-#include <cctype>
-#include <cmath>
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include "stb_image.h"
-#include "stb_image_write.h"
-
 #include "host/host.h"
+#include "host/script_api.h"
+#include "tools/images.h"
+#include "tools/reference.h"
+#include "tools/script/parse.h"
+#include "tools/script/run.h"
 
 namespace {
 const char* Accessor(void* f) { return f == StandardAccessor ? "standard" : f ? "function" : "none"; }
+
+std::vector<std::string> PluginsOr(int argc, char** argv, int first) {
+  std::vector<std::string> dlls(argv + first, argv + argc);
+  return dlls.empty() ? host::PluginFiles() : dlls;
+}
 
 bool Inspect(const char* dll) {
   if (!host::Load(dll)) {
@@ -66,135 +74,109 @@ bool Inspect(const char* dll) {
   return true;
 }
 
-// ---- images ----
-REALpicture ReadImage(const char* path) {
-  int w, h, n;
-  unsigned char* rgba = stbi_load(path, &w, &h, &n, 4);
-  if (!rgba) return nullptr;
-  REALpicture p = host::NewPicture(w, h, 32);
-  std::vector<uint32_t> words(static_cast<size_t>(w) * h);
-  for (size_t i = 0; i < words.size(); ++i)
-    words[i] = (rgba[4 * i] << 16) | (rgba[4 * i + 1] << 8) | rgba[4 * i + 2];
-  stbi_image_free(rgba);
-  if (p) host::SetWords(p, words);
-  return p;
+bool ReadFile(const char* path, std::string* bytes) {
+  FILE* f = fopen(path, "rb");
+  if (!f) return false;
+  char buffer[65536];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) bytes->append(buffer, n);
+  bool ok = !ferror(f);
+  fclose(f);
+  return ok;
 }
 
-bool WriteImage(const char* path, REALpicture p) {
-  int w = host::Width(p), h = host::Height(p);
-  std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint32_t c = host::Colour(p, x, y);
-      unsigned char* o = &rgb[(static_cast<size_t>(y) * w + x) * 3];
-      o[0] = (c >> 16) & 0xFF;
-      o[1] = (c >> 8) & 0xFF;
-      o[2] = c & 0xFF;
+void PrintError(const char* file, const script::Error& e) {
+  fflush(stdout);
+  fprintf(stderr, "%s:%d:%d: %s\n", file, e.at.line, e.at.column, e.message.c_str());
+}
+
+// What the host saw go wrong since the counts were taken: objects left or over-released, faults, locks.
+bool ReportFaults(const host::Counts& before, int faultsBefore) {
+  fflush(stdout);
+  bool clean = true;
+  if (!(host::LiveCounts() == before)) {
+    fprintf(stderr, "stand-in host: live objects before %s, after %s\n", before.ToString().c_str(),
+            host::LiveCounts().ToString().c_str());
+    clean = false;
+  }
+  std::vector<std::string> faults = host::FaultLog();
+  for (size_t k = static_cast<size_t>(faultsBefore); k < faults.size(); ++k, clean = false)
+    fprintf(stderr, "stand-in host: %s\n", faults[k].c_str());
+  if (host::OutstandingLocks()) {
+    fprintf(stderr, "stand-in host: %d picture lock(s) left\n", host::OutstandingLocks());
+    clean = false;
+  }
+  return clean;
+}
+
+bool LoadAll(const std::vector<std::string>& dlls) {
+  host::UnloadAll();
+  for (const std::string& dll : dlls)
+    if (!host::LoadAlso(dll.c_str())) {
+      fprintf(stderr, "cannot load %s\n", dll.c_str());
+      return false;
     }
-  size_t len = strlen(path);
-  if (len > 4 && strcmp(path + len - 4, ".bmp") == 0) return stbi_write_bmp(path, w, h, 3, rgb.data()) != 0;
-  return stbi_write_png(path, w, h, 3, rgb.data(), w * 3) != 0;
-}
-
-// ---- calls written as in the language: Name(arg, ...) ----
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string NameOf(const std::string& text) {
-  size_t end = text.find_first_of("( ");
-  return Lower(text.substr(0, end));
-}
-
-std::vector<std::string> ArgumentsOf(const std::string& text) {
-  std::vector<std::string> args;
-  size_t open = text.find('('), close = text.rfind(')');
-  if (open == std::string::npos || close == std::string::npos) return args;
-  std::string list = text.substr(open + 1, close - open - 1);
-  size_t start = 0;
-  while (list.find_first_not_of(' ') != std::string::npos) {
-    size_t comma = list.find(',', start);
-    std::string a = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    a.erase(0, a.find_first_not_of(' '));
-    a.erase(a.find_last_not_of(' ') + 1);
-    args.push_back(a);
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  return args;
-}
-
-// The declared type of each parameter, lower case.
-std::vector<std::string> ParameterTypes(const std::string& declaration) {
-  std::vector<std::string> types;
-  for (const std::string& p : ArgumentsOf(declaration)) {
-    size_t as = Lower(p).rfind(" as ");
-    types.push_back(as == std::string::npos ? "" : Lower(p.substr(as + 4)));
-  }
-  return types;
-}
-
-bool ToArg(const std::string& text, const std::string& type, host::Arg* arg) {
-  std::string t = Lower(text);
-  if (type == "boolean") {
-    if (t != "true" && t != "false") return false;
-    *arg = host::Arg(t == "true");
-  } else if (type == "double" || type == "single") {
-    char* end;
-    double d = strtod(text.c_str(), &end);
-    if (*end) return false;
-    *arg = host::Arg(d);
-  } else if (type == "color" && t.compare(0, 2, "&c") == 0) {
-    *arg = host::Arg(static_cast<unsigned>(strtoul(t.c_str() + 2, nullptr, 16)));
-  } else if (type == "integer" || type == "color") {
-    char* end;
-    long v = t.compare(0, 2, "&h") == 0 ? strtol(t.c_str() + 2, &end, 16) : strtol(text.c_str(), &end, 10);
-    if (*end) return false;
-    *arg = host::Arg(v);
-  } else {
-    return false;  // objects cannot be written on a command line
-  }
   return true;
 }
 
+void Print(const std::string& text) { fwrite(text.data(), 1, text.size(), stdout); }
+
+// Exit codes: 0 done, 1 a plug-in left a fault (or a file could not be loaded), 2 a script error.
+int Run(const char* file, const std::vector<std::string>& dlls) {
+  std::string text;
+  if (!ReadFile(file, &text)) return fprintf(stderr, "cannot read %s\n", file), 2;
+  script::Program program;
+  script::Error error;
+  if (!script::Parse(text.data(), text.size(), &program, &error)) return PrintError(file, error), 2;
+  if (!LoadAll(dlls)) return 1;
+  host::Counts before = host::LiveCounts();
+  int faults = host::Faults();
+  bool ok;
+  {
+    script::Runner runner(Print);
+    ok = runner.Run(program, &error);
+  }
+  if (!ok) PrintError(file, error);
+  bool clean = ReportFaults(before, faults);
+  host::UnloadAll();
+  return !ok ? 2 : clean ? 0 : 1;
+}
+
+// The method call is evaluated on the picture as a script expression: source.<call>.
 int Apply(const char* dll, const char* in, const char* out, const std::string& call) {
-  if (!host::Load(dll)) return fprintf(stderr, "cannot load %s\n", dll), 1;
+  std::unique_ptr<script::Expr> expr;
+  script::Error error;
+  if (!script::ParseExpression("source." + call, &expr, &error) || expr->kind != script::ExprKind::kMember ||
+      expr->left->kind != script::ExprKind::kName) {
+    if (error.message.empty()) error.message = "expected Method or Method(arguments)";
+    return fprintf(stderr, "%s: %s\n", call.c_str(), error.message.c_str()), 1;
+  }
+  if (!LoadAll({dll})) return 1;
   REALpicture source = ReadImage(in);
   if (!source) return fprintf(stderr, "cannot read %s\n", in), 1;
-  std::vector<std::string> args = ArgumentsOf(call);
-  const host::Method* chosen = nullptr;
-  std::vector<host::Arg> values;
-  for (const host::ClassInfo* c : host::Classes()) {
-    if (!c->extension || c->name != "Picture") continue;
-    for (const host::Method& m : c->methods) {
-      if (NameOf(m.declaration) != NameOf(call) || !m.function) continue;
-      std::vector<std::string> types = ParameterTypes(m.declaration);
-      if (types.size() != args.size()) continue;
-      std::vector<host::Arg> converted;
-      for (size_t i = 0; i < args.size(); ++i) {
-        host::Arg a(0);
-        if (!ToArg(args[i], types[i], &a)) break;
-        converted.push_back(a);
-      }
-      std::string d = Lower(m.declaration);
-      bool returnsPicture = d.size() > 11 && d.compare(d.size() - 11, 11, " as picture") == 0;
-      if (converted.size() == args.size() && returnsPicture) {
-        chosen = &m;
-        values = converted;
-        break;
-      }
+  int status = 0;
+  {
+    script::Runner runner(Print);
+    runner.DefineObject("source", "Picture", source);
+    host::Release(source);
+    if (!runner.Define("result", "Picture", *expr, &error)) {
+      fprintf(stderr, "%s: %s\n", call.c_str(), error.message.c_str());
+      return 1;
+    }
+    REALpicture result = runner.ObjectOf("result");
+    const std::string& declaration = runner.LastDeclaration();
+    if (!result) {
+      fprintf(stderr, "%s gave nil\n", declaration.c_str());
+      status = 1;
+    } else if (!WriteImage(out, result)) {
+      fprintf(stderr, "cannot write %s\n", out);
+      status = 1;
+    } else {
+      printf("%s: %s -> %s (%d x %d)\n", declaration.c_str(), in, out, host::Width(result), host::Height(result));
     }
   }
-  if (!chosen) return fprintf(stderr, "no Picture method returning a picture matches %s\n", call.c_str()), 1;
-  REALpicture result = host::Call(source, chosen->declaration.c_str(), values).object();
-  host::Release(source);
-  if (!result) return fprintf(stderr, "%s gave nil\n", chosen->declaration.c_str()), 1;
-  bool written = WriteImage(out, result);
-  printf("%s: %s -> %s (%d x %d)\n", chosen->declaration.c_str(), in, out, host::Width(result), host::Height(result));
-  host::Release(result);
-  host::Unload();
-  return written ? 0 : (fprintf(stderr, "cannot write %s\n", out), 1);
+  host::UnloadAll();
+  return status;
 }
 
 // A picture with gradients, a grid and a disc: every operation shows on it.
@@ -218,15 +200,23 @@ int Pattern(const char* out, int w, int h) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 3 && strcmp(argv[1], "inspect") == 0) {
+  // Plain line ends on every stream, so that outputs compare byte for byte.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  if (argc >= 3 && strcmp(argv[1], "run") == 0) return Run(argv[2], PluginsOr(argc, argv, 3));
+  if (argc >= 2 && strcmp(argv[1], "inspect") == 0) {
     bool ok = true;
-    for (int i = 2; i < argc; ++i) ok = Inspect(argv[i]) && ok;
+    for (const std::string& dll : PluginsOr(argc, argv, 2)) ok = Inspect(dll.c_str()) && ok;
     return ok ? 0 : 1;
   }
+  if (argc >= 2 && strcmp(argv[1], "reference") == 0)
+    return WriteReference(argc >= 3 ? argv[2] : "docs/reference.md", PluginsOr(argc, argv, 3));
   if (argc == 6 && strcmp(argv[1], "apply") == 0) return Apply(argv[2], argv[3], argv[4], argv[5]);
   if (argc == 5 && strcmp(argv[1], "pattern") == 0) return Pattern(argv[2], atoi(argv[3]), atoi(argv[4]));
   fprintf(stderr,
-          "usage: yvk inspect <plugin.dll>...\n"
+          "usage: yvk run <script.bas> [plugin.dll ...]\n"
+          "       yvk inspect [plugin.dll ...]\n"
+          "       yvk reference [out.md [plugin.dll ...]]\n"
           "       yvk apply <plugin.dll> <in image> <out image> '<Method(args)>'\n"
           "       yvk pattern <out image> <width> <height>\n");
   return 2;

@@ -1,6 +1,6 @@
 // Fuzz target for the "PPIC" string reader: any bytes either fail to parse or decode without reading
 // outside the string, and an accepted string's pixels survive writing and reading back.
-// Built with -fsanitize=fuzzer; with FUZZ_REPLAY_MAIN defined it is a plain program that runs the
+// Built with -fsanitize=fuzzer; linked with replay_main.cpp instead it is a plain program that runs the
 // files named on its command line through the same checks.
 #include <stdint.h>
 #include <stdlib.h>
@@ -41,20 +41,3 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         again.dataOffset == kPpicHeaderBytes);
   return 0;
 }
-
-#ifdef FUZZ_REPLAY_MAIN
-#include <stdio.h>
-
-int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    FILE* f = fopen(argv[i], "rb");
-    if (!f) return 1;
-    std::vector<uint8_t> bytes;
-    int c;
-    while ((c = fgetc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
-    fclose(f);
-    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-  }
-  return 0;
-}
-#endif

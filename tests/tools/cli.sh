@@ -1,0 +1,47 @@
+#!/bin/sh
+# yvk's verbs from the command line: exit codes, and where a script error is reported.
+#   cli.sh <wine-run.sh> <yvk.exe> <scratch folder> <fixture plug-in>
+run=$1 yvk=$2 scratch=$3 fixture=$4
+rm -rf "$scratch" && mkdir -p "$scratch" && cd "$scratch" || exit 1
+status=0
+# expect <exit code> <text the output must contain> <yvk arguments...>
+expect() {
+  code=$1 text=$2
+  shift 2
+  "$run" "$yvk" "$@" >out.txt 2>&1
+  got=$?
+  if [ $got -ne "$code" ] || ! grep -qF -- "$text" out.txt; then
+    echo "yvk $*: exit $got (want $code), output:"; cat out.txt; echo "(want it to contain: $text)"; status=1
+  fi
+}
+printf 'Print "hello", 1 + 2\n' > good.bas
+printf 'Print 1\nPrint foo\n' > unknown.bas
+printf 'If True Then\nPrint 1\n' > open.bas
+printf '\000\001\002binary' > binary.bas
+expect 2 "usage: yvk run"
+expect 2 "usage: yvk run" run
+expect 2 "usage: yvk run" frobnicate
+expect 2 "usage: yvk run" apply YVKPicturePlugin.dll
+expect 0 "hello 3" run good.bas
+expect 0 "hello 3" run good.bas YVKPicturePlugin.dll
+expect 2 "unknown.bas:2:7: unknown name foo" run unknown.bas
+expect 2 "open.bas:3:1: If at line 1 has no End If" run open.bas
+expect 2 "binary.bas:1:1: unexpected byte 0x00" run binary.bas
+expect 2 "cannot read missing.bas" run missing.bas
+expect 1 "cannot load NoSuchPlugin.dll" run good.bas NoSuchPlugin.dll
+expect 0 "YVKPicturePlugin.dll" inspect
+# Faults that the stand-in host saw are reported after the script, with exit code 1.
+printf 'LeakFixture\nPrint "done"\n' > leak.bas
+printf 'Dim p As New Picture(1, 1)\nOverReleaseFixture(p)\n' > twice.bas
+expect 1 "stand-in host: live objects before" run leak.bas "$fixture"
+expect 1 "stand-in host: REALUnlockObject on a released object" run twice.bas "$fixture"
+# Items without a description are listed with an empty one and named on stderr.
+expect 0 "reference: ScriptFixturePlugin: no description of SquareFixture" reference fixture.md "$fixture"
+grep -qF '### Class SquareFixture (superclass ShapeFixture)' fixture.md || { echo "fixture.md lacks SquareFixture"; status=1; }
+grep -qF '| `Grow(byref amount as double, byref note as string)` |  |  |' fixture.md || { echo "fixture.md lacks Grow"; status=1; }
+"$run" "$yvk" pattern source.png 20 10 || status=1
+expect 0 "RotateYVK(angle as double,background as color) as picture: source.png -> turned.png (" \
+  apply YVKPicturePlugin.dll source.png turned.png "RotateYVK(30, &cFFFFFF)"
+expect 1 "Picture has no member NoSuchYVK" apply YVKPicturePlugin.dll source.png x.png "NoSuchYVK"
+expect 1 "the result is Integer, not Picture" apply YVKPicturePlugin.dll source.png x.png "CountColorYVK(&c000000)"
+exit $status

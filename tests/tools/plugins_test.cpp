@@ -1,0 +1,86 @@
+// Scripts over two plug-ins loaded at once: the picture plug-in and a fixture plug-in with every kind of
+// registration the other deliverables use. After every script nothing may be leaked, faulted or locked.
+#include "host/script_api.h"
+#include "tools/script_cases.h"
+
+namespace {
+
+class PluginsTest : public ::testing::TestWithParam<ScriptCase> {
+ protected:
+  static void SetUpTestSuite() {
+    host::UnloadAll();
+    ASSERT_TRUE(host::LoadAlso("YVKPicturePlugin.dll"));
+    ASSERT_TRUE(host::LoadAlso(FIXTURE_PLUGIN));
+  }
+  static void TearDownTestSuite() { host::UnloadAll(); }
+  void SetUp() override {
+    before_ = host::LiveCounts();
+    faults_ = host::Faults();
+  }
+  void TearDown() override {
+    EXPECT_EQ(host::LiveCounts().ToString(), before_.ToString()) << "host objects leaked or over-released";
+    EXPECT_EQ(host::Faults(), faults_) << (host::Faults() ? host::FaultLog().back() : "");
+    EXPECT_EQ(host::OutstandingLocks(), 0);
+  }
+
+ private:
+  host::Counts before_;
+  int faults_ = 0;
+};
+
+TEST_P(PluginsTest, PrintsOrStops) { EXPECT_EQ(RunScript(GetParam().script), GetParam().expected) << GetParam().script; }
+
+const ScriptCase kPlugins[] = {
+    {"ClassWithEveryKindOfProperty",
+     "Dim s As New ShapeFixture\nPrint s.Sides, s.Scale, \"[\" + s.Label + \"]\", s.Corners\n"
+     "s.Sides = 5\ns.Scale = 2.5\ns.Label = \"pent\"\ns.Label = \"pentagon\"\n"
+     "Print s.Sides, s.Scale, s.Label, s.Corners, s.Area, s.Half, s.Describe(\"a \")",
+     "3 1 [] 3\n5 2.5 pentagon 5 12.5 1.25 a pentagon\n"},
+    {"ReadOnlyProperty", "Dim s As New ShapeFixture\ns.Corners = 4", "2:3: property Corners of ShapeFixture is read-only"},
+    {"ByRefDoubleAndString",
+     "Dim s As New ShapeFixture\nDim amount As Double = 1.25\nDim note As String = \"before\"\ns.Grow(amount, note)\n"
+     "s.Grow(amount, note)\nPrint amount, note",
+     "5 grown\n"},
+    {"ByRefBooleanColorInteger",
+     "Dim flag As Boolean\nDim c As Color = &c00FF00\nToggleFixture(flag, c)\nPrint flag, c\nDim n As Integer = 41\n"
+     "Print CountUpFixture(n), n",
+     "True &cFF00FF\n42 42\n"},
+    {"AssignableMethodOfAClass", "Dim s As New ShapeFixture\ns.Side(2) = 9\nPrint s.Side(2), s.Side(0), s.Side(7)", "9 0 -1\n"},
+    {"SubclassInheritsAndConverts",
+     "Dim q As New SquareFixture\nq.Scale = 2\nPrint q.Sides, q.Area, q.Diagonal, q\nDim s As ShapeFixture = q\n"
+     "Print s.Area, s.KindFixture\nDim back As SquareFixture = MakeShapeFixture(6)",
+     "4 8 3 <SquareFixture>\n8 object\n6:29: cannot assign ShapeFixture to back (SquareFixture)"},
+    {"GlobalsReturningStringsAndInstances",
+     "Print JoinFixture(\"ab\", \"cd\"), \"[\" + JoinFixture(\"\", \"\") + \"]\", MakeShapeFixture(6).Sides, MakeShapeFixture(2)",
+     "abcd [] 6 <ShapeFixture>\n"},
+    {"SubclassOfMemoryBlock",
+     "Dim b As New BlockFixture\nPrint b.Tagged, b.Size\nb.Tag = 5\nPrint b.Tag, b.Tagged, b.SumFixture\n"
+     "Dim m As MemoryBlock = b\nPrint m.Tag, m",
+     "False 0\n5 True 0\n5 <BlockFixture>\n"},
+    {"ExtensionsOfEveryHostClass",
+     "Dim m As MemoryBlock = NewMemoryBlock(3)\nm.Byte(0) = 1\nm.Byte(2) = 250\n"
+     "Print GetFolderItem(\"C:\\a\\b.txt\").PathLengthFixture, m.SumFixture, m.KindFixture, App.NameFixture, "
+     "(New Window).TitleFixture, (New PopupMenu).RowsFixture, (New Picture(1, 1)).KindFixture",
+     "10 251 object application window 7 object\n"},
+    {"ExtensionOfAnotherClassIsNotOffered", "Print App.TitleFixture", "1:11: application has no member TitleFixture"},
+    {"BothPlugInsInOneScript",
+     "Dim p As New Picture(4, 2)\nDim s As ShapeFixture = MakeShapeFixture(p.Rotate90YVK.Height)\nPrint s.Sides, s.Describe(Str(p.CountColorYVK(&cFFFFFF)))",
+     "4 8\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Fixture, PluginsTest, ::testing::ValuesIn(kPlugins), ScriptCaseName);
+
+TEST(LoadAlso, KeepsEveryPluginLoadedUntilUnloadAll) {
+  host::UnloadAll();
+  EXPECT_FALSE(host::LoadAlso("NoSuchPlugin.dll"));
+  ASSERT_TRUE(host::LoadAlso(FIXTURE_PLUGIN));
+  ASSERT_TRUE(host::LoadAlso("YVKPicturePlugin.dll"));
+  EXPECT_NE(host::FindClass("ShapeFixture"), nullptr);
+  EXPECT_NE(host::FindClass("PaletteYVK"), nullptr);
+  EXPECT_TRUE(host::HasGlobal("JoinFixture(a as string, b as string) as string"));
+  EXPECT_TRUE(host::HasGlobal("NewGrayPaletteYVK as PaletteYVK"));
+  host::UnloadAll();
+  EXPECT_TRUE(host::Classes().empty());
+  EXPECT_TRUE(host::GlobalMethods().empty());
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+# The yvk tool's script runner and reference: sources, the generated table of descriptions, and tests.
+# The scanner and parser are pure code, so they are also tested natively under the sanitizers and fuzzed.
+set(SCRIPT_PARSER_SOURCES tools/script/parse.cpp)
+set(SCRIPT_RUNNER_SOURCES tools/script/run.cpp tools/images.cpp)
+
+if(WIN32)
+  # Several plug-ins loaded at once, for scripts that use more than one.
+  target_sources(standin PRIVATE host/script_api.cpp)
+
+  # One table of descriptions from every tools/reference/<Deliverable>.inc: a new file joins at the next build.
+  file(GLOB REFERENCE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/reference/*.inc)
+  set(REFERENCE_ROWS "")
+  foreach(file ${REFERENCE_FILES})
+    string(APPEND REFERENCE_ROWS "#include \"${file}\"\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/reference_rows.inc CONTENT "${REFERENCE_ROWS}")
+
+  target_sources(yvk PRIVATE ${SCRIPT_PARSER_SOURCES} ${SCRIPT_RUNNER_SOURCES} tools/reference.cpp)
+  target_include_directories(yvk PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  set_source_files_properties(tools/yvk.cpp tools/reference.cpp ${SCRIPT_PARSER_SOURCES} ${SCRIPT_RUNNER_SOURCES}
+                              host/script_api.cpp PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra;-Wno-unused-parameter")
+
+  # A plug-in with every kind of registration, for the tests only (kept out of dist/).
+  add_plugin(ScriptFixturePlugin tests/tools/fixture_plugin.cpp)
+  target_include_directories(ScriptFixturePlugin PRIVATE ${CMAKE_SOURCE_DIR})
+  set_target_properties(ScriptFixturePlugin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fixtures)
+
+  # Scripts with their expected output and errors, run against the picture plug-in and the fixture plug-in.
+  add_wine_test(tools_tests tests/tools/script_test.cpp tests/tools/plugins_test.cpp
+                ${SCRIPT_PARSER_SOURCES} ${SCRIPT_RUNNER_SOURCES})
+  target_include_directories(tools_tests SYSTEM PRIVATE /usr/include/stb)
+  target_compile_definitions(tools_tests PRIVATE FIXTURE_PLUGIN="Z:${CMAKE_BINARY_DIR}/fixtures/ScriptFixturePlugin.dll")
+  add_dependencies(tools_tests YVKPicturePlugin ScriptFixturePlugin)
+
+  # Every examples/*.bas prints its .out; the committed reference matches what the DLLs register; the verbs
+  # keep their exit codes.
+  add_test(NAME examples COMMAND sh ${CMAKE_SOURCE_DIR}/tests/tools/examples.sh ${WINE_RUN} $<TARGET_FILE:yvk>
+           ${CMAKE_SOURCE_DIR}/examples ${CMAKE_BINARY_DIR}/examples)
+  add_test(NAME reference_check COMMAND sh ${CMAKE_SOURCE_DIR}/tests/tools/reference_check.sh ${WINE_RUN}
+           $<TARGET_FILE:yvk> ${CMAKE_SOURCE_DIR}/docs/reference.md ${CMAKE_BINARY_DIR}/reference.md)
+  add_test(NAME yvk_cli COMMAND sh ${CMAKE_SOURCE_DIR}/tests/tools/cli.sh ${WINE_RUN} $<TARGET_FILE:yvk> ${CMAKE_BINARY_DIR}/cli
+           Z:${CMAKE_BINARY_DIR}/fixtures/ScriptFixturePlugin.dll)
+  set_tests_properties(examples reference_check yvk_cli PROPERTIES FIXTURES_REQUIRED wine
+                       ENVIRONMENT "WINE_BUILD_DIR=${CMAKE_BINARY_DIR}")
+else()
+  add_executable(tools_native_tests tests/tools/native/parse_test.cpp ${SCRIPT_PARSER_SOURCES})
+  target_include_directories(tools_native_tests PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(tools_native_tests PRIVATE gtest gtest_main)
+  add_test(NAME tools_native_tests COMMAND tools_native_tests)
+
+  # The fuzz target's seed corpus replayed as a plain program under GCC's sanitizers.
+  add_executable(script_fuzz_replay tests/tools/fuzz/script_fuzz.cpp tests/fuzz/replay_main.cpp ${SCRIPT_PARSER_SOURCES})
+  target_include_directories(script_fuzz_replay PRIVATE ${CMAKE_SOURCE_DIR})
+  file(GLOB SCRIPT_CORPUS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/tools/fuzz/corpus/*)
+  add_test(NAME script_fuzz_replay COMMAND script_fuzz_replay ${SCRIPT_CORPUS})
+
+  # A libFuzzer target for the script parser (clang++; the native build uses GCC), run for a bounded
+  # time over the seed corpus; new inputs go to a scratch corpus in the build folder.
+  find_program(SCRIPT_FUZZ_CXX NAMES clang++-14 clang++)
+  if(SCRIPT_FUZZ_CXX)
+    set(SCRIPT_FUZZ ${CMAKE_BINARY_DIR}/fuzz/script_fuzz)
+    set(SCRIPT_FUZZ_SOURCES ${CMAKE_SOURCE_DIR}/tests/tools/fuzz/script_fuzz.cpp ${CMAKE_SOURCE_DIR}/tools/script/parse.cpp)
+    add_custom_command(OUTPUT ${SCRIPT_FUZZ}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/fuzz
+      COMMAND ${SCRIPT_FUZZ_CXX} -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
+              -I${CMAKE_SOURCE_DIR} ${SCRIPT_FUZZ_SOURCES} -o ${SCRIPT_FUZZ}
+      DEPENDS ${SCRIPT_FUZZ_SOURCES} ${CMAKE_SOURCE_DIR}/tools/script/parse.h
+      COMMENT "Building the script parser fuzz target with clang++"
+      VERBATIM)
+    add_custom_target(script_fuzz ALL DEPENDS ${SCRIPT_FUZZ})
+    set(SCRIPT_FUZZ_SCRATCH ${CMAKE_BINARY_DIR}/fuzz/script_corpus)
+    add_test(NAME script_fuzz
+      COMMAND sh -c "mkdir -p \"$1\" && exec \"$0\" -max_total_time=20 -runs=5000000 -max_len=8192 -timeout=10 \"$1\" \"$2\""
+              ${SCRIPT_FUZZ} ${SCRIPT_FUZZ_SCRATCH} ${CMAKE_SOURCE_DIR}/tests/tools/fuzz/corpus)
+  endif()
+endif()

@@ -1,0 +1,77 @@
+// Scripts in a small, line-oriented subset of the host's BASIC dialect: the scanner and the parser
+// into a tree. Pure code (no host): any bytes either parse or give one error with its line and column.
+#pragma once
+#include <stdint.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace script {
+
+struct Position {
+  int line = 0, column = 0;  // both from 1
+};
+
+struct Error {
+  Position at;
+  std::string message;
+};
+
+enum class ExprKind {
+  kInteger,  // integer
+  kDouble,   // number
+  kString,   // text: the bytes between the quotes
+  kColor,    // integer: 0x00RRGGBB
+  kBoolean,  // integer: 0 or 1
+  kNil,
+  kName,    // text; args when called is set
+  kMember,  // left . text; args when called is set
+  kNew,     // New text [(args)]
+  kUnary,   // text ("-" or "not") applied to left
+  kBinary,  // left text right; text is the operator in lower case ("+", "<=", "and", "mod", ...)
+};
+
+struct Expr {
+  ExprKind kind;
+  Position at;
+  int32_t integer = 0;
+  double number = 0;
+  std::string text;
+  bool called = false;  // a name or member written with parentheses
+  std::vector<std::unique_ptr<Expr>> args;
+  std::unique_ptr<Expr> left, right;
+};
+
+enum class StmtKind {
+  kDim,     // Dim name As type [= value] / Dim name As New type [(args)]
+  kAssign,  // target = value
+  kCall,    // value (a name or member) as a statement
+  kPrint,   // Print args
+  kIf,      // If value Then body [Else elseBody] End If (ElseIf nests in elseBody)
+  kFor,     // For name [As type] = value To limit [Step step] body Next
+};
+
+struct Stmt {
+  StmtKind kind;
+  Position at;
+  std::string name, type;  // Dim, For
+  bool isNew = false;      // Dim ... As New
+  std::unique_ptr<Expr> target, value, limit, step;
+  std::vector<std::unique_ptr<Expr>> args;  // Print list, arguments of Dim ... As New
+  std::vector<Stmt> body, elseBody;
+};
+
+struct Program {
+  std::vector<Stmt> statements;
+};
+
+// Parses a whole script. On failure returns false with the first error.
+bool Parse(const char* text, size_t length, Program* program, Error* error);
+// Parses one expression standing alone (the call of `yvk apply`).
+bool ParseExpression(const std::string& text, std::unique_ptr<Expr>* expr, Error* error);
+
+// Lower case of ASCII letters; names and keywords compare this way.
+std::string Lower(std::string s);
+
+}  // namespace script

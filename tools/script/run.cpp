@@ -1,0 +1,1176 @@
+// Evaluation over the stand-in host. Values own the host references they hold; strings live here as bytes
+// with their encoding and become host strings only for the length of a call.
+#include "run.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <deque>
+#include <vector>
+
+#include "host/script_api.h"
+#include "tools/images.h"
+
+namespace script {
+namespace {
+
+const uint32_t kUtf8 = 0x8000100;
+
+// ---- values ----
+
+// One reference to a host object, released when dropped.
+class Ref {
+ public:
+  Ref() = default;
+  static Ref Adopt(REALobject o) {
+    Ref r;
+    r.o_ = o;
+    return r;
+  }
+  static Ref Share(REALobject o) {
+    host::Retain(o);
+    return Adopt(o);
+  }
+  Ref(const Ref& other) : o_(other.o_) { host::Retain(o_); }
+  Ref(Ref&& other) noexcept : o_(other.o_) { other.o_ = nullptr; }
+  Ref& operator=(Ref other) {
+    REALobject old = o_;
+    o_ = other.o_;
+    other.o_ = old;
+    return *this;
+  }
+  ~Ref() {
+    if (o_) host::Release(o_);
+  }
+  REALobject get() const { return o_; }
+  REALobject release() {
+    REALobject o = o_;
+    o_ = nullptr;
+    return o;
+  }
+
+ private:
+  REALobject o_ = nullptr;
+};
+
+enum class Type { kNone, kInteger, kDouble, kBoolean, kColor, kString, kObject };
+
+struct Value {
+  Type type = Type::kNone;
+  int32_t i = 0;   // Integer, Boolean (0/1), Color (0x00RRGGBB)
+  double d = 0;    // Double
+  std::string s;   // String bytes
+  uint32_t encoding = kUtf8;
+  Ref object;      // Object; nil for Nil
+
+  static Value Integer(int32_t v) { return Make(Type::kInteger, v); }
+  static Value Boolean(bool v) { return Make(Type::kBoolean, v ? 1 : 0); }
+  static Value Color(uint32_t v) { return Make(Type::kColor, static_cast<int32_t>(v & 0xFFFFFFu)); }
+  static Value Double(double v) {
+    Value x;
+    x.type = Type::kDouble;
+    x.d = v;
+    return x;
+  }
+  static Value String(const std::string& bytes, uint32_t encoding = kUtf8) {
+    Value x;
+    x.type = Type::kString;
+    x.s = bytes;
+    x.encoding = encoding;
+    return x;
+  }
+  static Value Object(Ref o) {
+    Value x;
+    x.type = Type::kObject;
+    x.object = std::move(o);
+    return x;
+  }
+  bool numeric() const { return type == Type::kInteger || type == Type::kDouble; }
+  double number() const { return type == Type::kDouble ? d : i; }
+
+ private:
+  static Value Make(Type t, int32_t v) {
+    Value x;
+    x.type = t;
+    x.i = v;
+    return x;
+  }
+};
+
+// The class name an object answers to first: its registered class, else its host class.
+std::string ClassNameOf(REALobject o) {
+  if (!o) return "Nil";
+  if (const host::ClassInfo* c = host::ClassOf(o)) return c->name;
+  return host::HostClassNames(o).front();
+}
+
+std::string TypeName(const Value& v) {
+  switch (v.type) {
+    case Type::kInteger: return "Integer";
+    case Type::kDouble: return "Double";
+    case Type::kBoolean: return "Boolean";
+    case Type::kColor: return "Color";
+    case Type::kString: return "String";
+    case Type::kObject: return ClassNameOf(v.object.get());
+    default: return "nothing";
+  }
+}
+
+std::string FormatDouble(double d) {
+  char text[40];
+  snprintf(text, sizeof text, "%.7g", d);
+  return text;
+}
+
+std::string Hex(uint32_t v, int digits) {
+  char text[16];
+  snprintf(text, sizeof text, "%0*X", digits, v);
+  return text;
+}
+
+std::string Text(const Value& v) {
+  switch (v.type) {
+    case Type::kInteger: return std::to_string(v.i);
+    case Type::kDouble: return FormatDouble(v.d);
+    case Type::kBoolean: return v.i ? "True" : "False";
+    case Type::kColor: return "&c" + Hex(static_cast<uint32_t>(v.i), 6);
+    case Type::kString: return v.s;
+    case Type::kObject: return v.object.get() ? "<" + ClassNameOf(v.object.get()) + ">" : "Nil";
+    default: return "";
+  }
+}
+
+bool SameText(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
+  return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+// ---- declarations ----
+
+// Declarations are read as the host's calls read them.
+using host::ParseDeclaration;
+using Param = host::DeclaredParam;
+using Signature = host::Declaration;
+
+// Where a registered method comes from, which decides how the host calls it.
+enum class Source { kClass, kExtension, kGlobal };
+
+struct Candidate {
+  const host::Method* method;
+  Source source;
+  std::string hostClass;  // the extended class, for extensions
+  Signature signature;
+};
+
+// ---- variables ----
+
+struct Variable {
+  std::string name;   // as declared
+  std::string lower;
+  std::string type;   // lower case
+  std::string typeName;  // as declared
+  Value value;
+};
+
+bool IsValueType(const std::string& t) {
+  return t == "integer" || t == "double" || t == "single" || t == "boolean" || t == "color" || t == "string";
+}
+
+}  // namespace
+
+struct Runner::State {
+  std::function<void(const std::string&)> print;
+  std::deque<Variable> variables;
+  std::vector<size_t> scopes;  // variables.size() where each open block began
+  std::string lastDeclaration;
+  Ref application;  // App, made on first use
+  Error* error = nullptr;
+
+  // ---- errors ----
+  bool Fail(Position at, const std::string& message) {
+    error->at = at;
+    error->message = message;
+    return false;
+  }
+
+  Variable* Find(const std::string& name) {
+    std::string lower = Lower(name);
+    for (auto it = variables.rbegin(); it != variables.rend(); ++it)
+      if (it->lower == lower) return &*it;
+    return nullptr;
+  }
+
+  void CloseScope() {
+    size_t mark = scopes.back();
+    scopes.pop_back();
+    while (variables.size() > mark) variables.pop_back();
+  }
+
+  // ---- types ----
+
+  // The lower-case name of a type a script may declare, or false.
+  bool KnownType(const std::string& name, std::string* type) {
+    std::string t = Lower(name);
+    bool known = IsValueType(t) || IsObjectType(t);
+    if (known) *type = t;
+    return known;
+  }
+
+  static bool IsA(const host::ClassInfo* c, const std::string& lowerName) {
+    for (; c; c = c->super)
+      if (Lower(c->name) == lowerName) return true;
+    return false;
+  }
+
+  // Whether an object (nil included) may stand where the type is declared.
+  static bool FitsObject(REALobject o, const std::string& type) {
+    if (!o || type == "object") return true;
+    if (IsA(host::ClassOf(o), type)) return true;
+    for (const std::string& h : host::HostClassNames(o))
+      if (Lower(h) == type) return true;
+    return !IsValueType(type) && !IsObjectType(type);  // a type this runner does not know: the plug-in checks
+  }
+
+  // Converts a value to a declared type (lower case), as an assignment or a call would.
+  static bool Convert(const Value& v, const std::string& type, Value* out) {
+    if (type == "integer") {
+      if (v.type == Type::kInteger) return *out = v, true;
+      if (v.type != Type::kDouble || !(v.d > -2147483649.0 && v.d < 2147483648.0)) return false;
+      *out = Value::Integer(static_cast<int32_t>(v.d));  // toward zero
+      return true;
+    }
+    if (type == "double" || type == "single") {
+      if (!v.numeric()) return false;
+      *out = Value::Double(type == "single" ? static_cast<float>(v.number()) : v.number());
+      return true;
+    }
+    if (type == "boolean") return v.type == Type::kBoolean && (*out = v, true);
+    if (type == "color") {
+      if (v.type != Type::kColor && v.type != Type::kInteger) return false;
+      *out = Value::Color(static_cast<uint32_t>(v.i));
+      return true;
+    }
+    if (type == "string") return v.type == Type::kString && (*out = v, true);
+    if (v.type != Type::kObject || !FitsObject(v.object.get(), type)) return false;
+    *out = v;
+    return true;
+  }
+
+  static Value Default(const std::string& type) {
+    if (type == "integer") return Value::Integer(0);
+    if (type == "double" || type == "single") return Value::Double(0);
+    if (type == "boolean") return Value::Boolean(false);
+    if (type == "color") return Value::Color(0);
+    if (type == "string") return Value::String("");
+    return Value::Object(Ref());
+  }
+
+  // ---- statements ----
+
+  bool Block(const std::vector<Stmt>& body) {
+    scopes.push_back(variables.size());
+    bool ok = true;
+    for (const Stmt& s : body)
+      if (!(ok = Statement(s))) break;
+    CloseScope();
+    return ok;
+  }
+
+  bool Declare(Position at, const std::string& name, const std::string& typeName, Value value) {
+    if (Find(name)) return Fail(at, name + " is already declared");
+    Variable v;
+    v.name = name;
+    v.lower = Lower(name);
+    v.type = Lower(typeName);
+    v.typeName = typeName;
+    v.value = std::move(value);
+    variables.push_back(std::move(v));
+    return true;
+  }
+
+  bool Statement(const Stmt& s) {
+    switch (s.kind) {
+      case StmtKind::kDim: return Dim(s);
+      case StmtKind::kAssign: return Assign(s);
+      case StmtKind::kCall: {
+        const Expr& e = *s.value;
+        if (e.kind == ExprKind::kName && !e.called && Find(e.text))
+          return Fail(e.at, e.text + " is a variable, not a statement");
+        Value ignored;
+        return Evaluate(e, &ignored, true);
+      }
+      case StmtKind::kPrint: {
+        std::string line;
+        for (size_t k = 0; k < s.args.size(); ++k) {
+          Value v;
+          if (!Evaluate(*s.args[k], &v)) return false;
+          line += (k ? " " : "") + Text(v);
+        }
+        print(line + "\n");
+        return true;
+      }
+      case StmtKind::kIf: {
+        Value c;
+        if (!Evaluate(*s.value, &c)) return false;
+        if (c.type != Type::kBoolean) return Fail(s.value->at, "If needs a Boolean, not " + TypeName(c));
+        return Block(c.i ? s.body : s.elseBody);
+      }
+      case StmtKind::kFor: return For(s);
+    }
+    return false;
+  }
+
+  bool Dim(const Stmt& s) {
+    std::string type;
+    if (!KnownType(s.type, &type)) return Fail(s.at, "unknown type " + s.type);
+    Value v = Default(type);
+    if (s.isNew) {
+      if (IsValueType(type)) return Fail(s.at, "New needs a class, not " + s.type);
+      if (!New(s.at, s.type, s.args, &v)) return false;
+    } else if (s.value) {
+      Value init;
+      if (!Evaluate(*s.value, &init)) return false;
+      if (!Convert(init, type, &v))
+        return Fail(s.value->at, "cannot assign " + TypeName(init) + " to " + s.name + " (" + s.type + ")");
+    }
+    return Declare(s.at, s.name, s.type, std::move(v));
+  }
+
+  bool Assign(const Stmt& s) {
+    const Expr& target = *s.target;
+    Value v;
+    if (!Evaluate(*s.value, &v)) return false;
+    if (target.kind == ExprKind::kName && !target.called) {
+      Variable* var = Find(target.text);
+      if (!var) return Fail(target.at, "unknown name " + target.text);
+      Value converted;
+      if (!Convert(v, var->type, &converted))
+        return Fail(s.value->at, "cannot assign " + TypeName(v) + " to " + var->name + " (" + var->typeName + ")");
+      var->value = std::move(converted);
+      return true;
+    }
+    if (target.kind == ExprKind::kMember) return AssignMember(target, v, s.value->at);
+    return Fail(target.at, "cannot assign to this");
+  }
+
+  bool For(const Stmt& s) {
+    scopes.push_back(variables.size());
+    bool ok = ForLoop(s);
+    CloseScope();
+    return ok;
+  }
+
+  bool ForLoop(const Stmt& s) {
+    Value from, limit, step = Value::Integer(1);
+    if (!Evaluate(*s.value, &from) || !Evaluate(*s.limit, &limit) || (s.step && !Evaluate(*s.step, &step)))
+      return false;
+    if (!s.type.empty()) {
+      std::string type;
+      if (!KnownType(s.type, &type)) return Fail(s.at, "unknown type " + s.type);
+      if (!Declare(s.at, s.name, s.type, Default(type))) return false;
+    }
+    Variable* var = Find(s.name);
+    if (!var) return Fail(s.at, "unknown name " + s.name);
+    bool integer = var->type == "integer";
+    if (!integer && var->type != "double" && var->type != "single")
+      return Fail(s.at, "For needs a number variable, not " + var->typeName);
+    const Expr* bad = !from.numeric() ? s.value.get() : !limit.numeric() ? s.limit.get() : !step.numeric() ? s.step.get() : nullptr;
+    if (bad) return Fail(bad->at, "For needs numbers");
+    if (step.number() == 0) return Fail(s.step->at, "Step 0 never ends");
+    if (!Convert(from, var->type, &var->value)) return Fail(s.value->at, "For start does not fit " + var->typeName);
+    // The loop variable outlives the body's scope, so the pointer stays valid.
+    double to = limit.number(), by = step.number();
+    for (;;) {
+      double at = var->value.number();
+      if (by > 0 ? at > to : at < to) return true;
+      if (!Block(s.body)) return false;
+      Value& after = var->value;
+      if (integer) {
+        int64_t next = static_cast<int64_t>(after.i) + static_cast<int64_t>(by);
+        if (next > 2147483647 || next < -2147483647 - 1) return true;
+        after = Value::Integer(static_cast<int32_t>(next));
+      } else {
+        after = Value::Double(after.number() + by);
+      }
+    }
+  }
+
+  // ---- expressions ----
+
+  // Evaluates e into *out. A call made as a statement may give nothing.
+  bool Evaluate(const Expr& e, Value* out, bool statement = false) {
+    switch (e.kind) {
+      case ExprKind::kInteger: return *out = Value::Integer(e.integer), true;
+      case ExprKind::kDouble: return *out = Value::Double(e.number), true;
+      case ExprKind::kString: return *out = Value::String(e.text), true;
+      case ExprKind::kColor: return *out = Value::Color(static_cast<uint32_t>(e.integer)), true;
+      case ExprKind::kBoolean: return *out = Value::Boolean(e.integer != 0), true;
+      case ExprKind::kNil: return *out = Value::Object(Ref()), true;
+      case ExprKind::kNew: return New(e.at, e.text, e.args, out);
+      case ExprKind::kUnary: return Unary(e, out);
+      case ExprKind::kBinary: return Binary(e, out);
+      case ExprKind::kName:
+      case ExprKind::kMember: {
+        if (!(e.kind == ExprKind::kName ? Name(e, out) : Member(e, out))) return false;
+        if (out->type == Type::kNone && !statement) return Fail(e.at, e.text + " gives no value");
+        return true;
+      }
+    }
+    return false;
+  }
+
+  bool Arguments(const std::vector<std::unique_ptr<Expr>>& args, std::vector<Value>* values) {
+    for (const auto& a : args) {
+      Value v;
+      if (!Evaluate(*a, &v)) return false;
+      values->push_back(std::move(v));
+    }
+    return true;
+  }
+
+  bool Unary(const Expr& e, Value* out) {
+    Value v;
+    if (!Evaluate(*e.left, &v)) return false;
+    if (e.text == "-") {
+      if (v.type == Type::kInteger) return *out = Value::Integer(static_cast<int32_t>(0u - static_cast<uint32_t>(v.i))), true;
+      if (v.type == Type::kDouble) return *out = Value::Double(-v.d), true;
+      return Fail(e.at, "cannot negate " + TypeName(v));
+    }
+    if (v.type == Type::kBoolean) return *out = Value::Boolean(!v.i), true;
+    if (v.type == Type::kInteger) return *out = Value::Integer(~v.i), true;
+    return Fail(e.at, "Not needs a Boolean or an Integer, not " + TypeName(v));
+  }
+
+  static int Compare(const std::string& a, const std::string& b) {
+    std::string x = Lower(a), y = Lower(b);
+    return x < y ? -1 : x > y ? 1 : 0;
+  }
+
+  static bool Ordered(const std::string& op, int c) {
+    if (op == "=") return c == 0;
+    if (op == "<>") return c != 0;
+    if (op == "<") return c < 0;
+    if (op == ">") return c > 0;
+    if (op == "<=") return c <= 0;
+    return c >= 0;
+  }
+
+  bool Binary(const Expr& e, Value* out) {
+    const std::string& op = e.text;
+    Value a, b;
+    if (!Evaluate(*e.left, &a)) return false;
+    if ((op == "and" || op == "or") && a.type == Type::kBoolean) {
+      // Short-circuit, as the language does.
+      if ((op == "and") != (a.i != 0)) return *out = a, true;
+      if (!Evaluate(*e.right, &b)) return false;
+      if (b.type != Type::kBoolean) return Fail(e.right->at, "And/Or needs Booleans, not " + TypeName(b));
+      return *out = b, true;
+    }
+    if (!Evaluate(*e.right, &b)) return false;
+    std::string mismatch = "cannot apply " + op + " to " + TypeName(a) + " and " + TypeName(b);
+    bool integers = a.type == Type::kInteger && b.type == Type::kInteger;
+    if (op == "and" || op == "or") {
+      if (!integers) return Fail(e.at, mismatch);
+      return *out = Value::Integer(op == "and" ? (a.i & b.i) : (a.i | b.i)), true;
+    }
+    if (op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=") {
+      int c;
+      if (a.numeric() && b.numeric()) {
+        double x = a.number(), y = b.number();
+        c = x < y ? -1 : x > y ? 1 : 0;
+      } else if (a.type == Type::kString && b.type == Type::kString) {
+        c = Compare(a.s, b.s);  // the language compares text without case
+      } else if (a.type == b.type && (a.type == Type::kBoolean || a.type == Type::kColor) && (op == "=" || op == "<>")) {
+        c = a.i == b.i ? 0 : 1;
+      } else if (a.type == Type::kObject && b.type == Type::kObject && (op == "=" || op == "<>")) {
+        c = a.object.get() == b.object.get() ? 0 : 1;
+      } else {
+        return Fail(e.at, mismatch);
+      }
+      return *out = Value::Boolean(Ordered(op, c)), true;
+    }
+    if (op == "+" && a.type == Type::kString && b.type == Type::kString) {
+      *out = Value::String(a.s + b.s, a.s.empty() ? b.encoding : a.encoding);
+      return true;
+    }
+    if (!a.numeric() || !b.numeric()) return Fail(e.at, mismatch);
+    if (op == "\\" || op == "mod") {
+      Value x, y;
+      if (!Convert(a, "integer", &x) || !Convert(b, "integer", &y)) return Fail(e.at, "value out of Integer range");
+      if (y.i == 0) return Fail(e.at, "division by zero");
+      int64_t p = x.i, q = y.i;
+      return *out = Value::Integer(static_cast<int32_t>(static_cast<uint32_t>(op == "mod" ? p % q : p / q))), true;
+    }
+    if (op == "/") return *out = Value::Double(a.number() / b.number()), true;
+    if (integers) {
+      uint32_t x = static_cast<uint32_t>(a.i), y = static_cast<uint32_t>(b.i);
+      uint32_t r = op == "+" ? x + y : op == "-" ? x - y : x * y;  // wraps as 32-bit integers do
+      return *out = Value::Integer(static_cast<int32_t>(r)), true;
+    }
+    double x = a.number(), y = b.number();
+    return *out = Value::Double(op == "+" ? x + y : op == "-" ? x - y : x * y), true;
+  }
+
+  // ---- names: variables, the host's functions, global methods ----
+
+  bool Name(const Expr& e, Value* out) {
+    if (!e.called)
+      if (Variable* v = Find(e.text)) return *out = v->value, true;
+    std::vector<Value> args;
+    if (!Arguments(e.args, &args)) return false;
+    bool handled = false;
+    bool ok = HostFunction(e, args, out, &handled);
+    if (handled || !ok) return ok;
+    std::vector<Candidate> candidates;
+    std::string lower = Lower(e.text);
+    for (const host::Method& m : host::GlobalMethods()) {
+      Signature s = ParseDeclaration(m.declaration);
+      if (s.name == lower && m.function) candidates.push_back(Candidate{&m, Source::kGlobal, "", s});
+    }
+    if (candidates.empty()) return Fail(e.at, "unknown name " + e.text);
+    return CallRegistered(e, nullptr, candidates, args, out);
+  }
+
+  static bool PathOf(const Value& v, std::string* path) {
+    if (v.type == Type::kString) return *path = v.s, true;
+    if (v.type == Type::kObject && v.object.get() && host::KindOf(v.object.get()) == host::kFolderItem)
+      return *path = host::PathOf(v.object.get()), true;
+    return false;
+  }
+
+  static std::string FullPath(const std::string& path) {
+    char full[MAX_PATH * 2];
+    DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    return n > 0 && n < sizeof full ? std::string(full, n) : path;
+  }
+
+  static std::string Utf8(uint32_t code) {
+    std::string s;
+    if (code < 0x80) {
+      s += static_cast<char>(code);
+    } else if (code < 0x800) {
+      s += static_cast<char>(0xC0 | (code >> 6));
+      s += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      s += static_cast<char>(0xE0 | (code >> 12));
+      s += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      s += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      s += static_cast<char>(0xF0 | (code >> 18));
+      s += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      s += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      s += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return s;
+  }
+
+  // The first character's code: UTF-8 decoded for UTF-8 text, else the first byte.
+  static int32_t FirstCode(const Value& v) {
+    const std::string& s = v.s;
+    if (s.empty()) return 0;
+    unsigned char c = static_cast<unsigned char>(s[0]);
+    if (v.encoding != kUtf8 || c < 0xC0) return c;
+    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+    if (s.size() <= static_cast<size_t>(extra)) return c;
+    int32_t code = c & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) code = (code << 6) | (static_cast<unsigned char>(s[k]) & 0x3F);
+    return code;
+  }
+
+  static int32_t Length(const Value& v) {
+    if (v.encoding != kUtf8) return static_cast<int32_t>(v.s.size());
+    int32_t n = 0;
+    for (char c : v.s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+  }
+
+  // Val: the number at the start of the text (&h for hex), 0 when there is none.
+  static double NumberOf(const std::string& text) {
+    std::string t = Trim(text);
+    if (t.size() > 2 && t[0] == '&' && (t[1] | 0x20) == 'h') return static_cast<double>(strtoul(t.c_str() + 2, nullptr, 16));
+    return strtod(t.c_str(), nullptr);
+  }
+
+  // The host's own functions. *handled tells whether the name was one of them.
+  bool HostFunction(const Expr& e, const std::vector<Value>& args, Value* out, bool* handled) {
+    struct Builtin {
+      const char* name;
+      std::vector<Type> params;
+    };
+    static const Builtin kBuiltins[] = {
+        {"getfolderitem", {Type::kString}}, {"newmemoryblock", {Type::kInteger}}, {"loadpicture", {Type::kNone}},
+        {"savepicture", {Type::kObject, Type::kNone}}, {"str", {Type::kNone}}, {"val", {Type::kString}},
+        {"len", {Type::kString}}, {"hex", {Type::kInteger}}, {"chr", {Type::kInteger}}, {"asc", {Type::kString}},
+        {"app", {}},
+    };
+    std::string name = Lower(e.text);
+    const Builtin* b = nullptr;
+    for (const Builtin& k : kBuiltins)
+      if (name == k.name) b = &k;
+    if (!b) return true;
+    *handled = true;
+    if (args.size() != b->params.size())
+      return Fail(e.at, e.text + " takes " + std::to_string(b->params.size()) + " argument(s), not " + std::to_string(args.size()));
+    std::vector<Value> a;
+    for (size_t k = 0; k < args.size(); ++k) {
+      Value v = args[k];
+      if (b->params[k] == Type::kInteger && !Convert(args[k], "integer", &v))
+        return Fail(e.args[k]->at, e.text + " needs an Integer, not " + TypeName(args[k]));
+      if (b->params[k] == Type::kString && args[k].type != Type::kString)
+        return Fail(e.args[k]->at, e.text + " needs a String, not " + TypeName(args[k]));
+      a.push_back(v);
+    }
+    std::string path;
+    if (name == "getfolderitem") return *out = Value::Object(Ref::Adopt(host::NewFolderItem(FullPath(a[0].s)))), true;
+    if (name == "newmemoryblock") {
+      if (a[0].i < 0) return Fail(e.args[0]->at, "NewMemoryBlock needs a size of 0 or more");
+      return *out = Value::Object(Ref::Adopt(host::NewMemoryBlock(a[0].i))), true;
+    }
+    if (name == "loadpicture") {
+      if (!PathOf(a[0], &path)) return Fail(e.args[0]->at, "LoadPicture needs a path or a FolderItem");
+      return *out = Value::Object(Ref::Adopt(ReadImage(FullPath(path).c_str()))), true;
+    }
+    if (name == "savepicture") {
+      REALobject p = a[0].object.get();
+      if (!p || host::KindOf(p) != host::kPicture) return Fail(e.args[0]->at, "SavePicture needs a Picture, not " + TypeName(a[0]));
+      if (!PathOf(a[1], &path)) return Fail(e.args[1]->at, "SavePicture needs a path or a FolderItem");
+      return *out = Value::Boolean(WriteImage(FullPath(path).c_str(), p)), true;
+    }
+    if (name == "str") {
+      if (a[0].type == Type::kNone || a[0].type == Type::kObject) return Fail(e.args[0]->at, "Str needs a value, not " + TypeName(a[0]));
+      return *out = Value::String(Text(a[0])), true;
+    }
+    if (name == "val") return *out = Value::Double(NumberOf(a[0].s)), true;
+    if (name == "len") return *out = Value::Integer(Length(a[0])), true;
+    if (name == "hex") return *out = Value::String(Hex(static_cast<uint32_t>(a[0].i), 1)), true;
+    if (name == "chr") {
+      if (a[0].i < 0 || a[0].i > 0x10FFFF) return Fail(e.args[0]->at, "Chr needs a code from 0 to &h10FFFF");
+      return *out = Value::String(Utf8(static_cast<uint32_t>(a[0].i))), true;
+    }
+    if (name == "asc") return *out = Value::Integer(FirstCode(a[0])), true;
+    // App: the one application object.
+    if (!application.get()) application = Ref::Adopt(host::NewHostObject("application"));
+    return *out = Value::Object(application), true;
+  }
+
+  // New ClassName, New Picture(width, height[, depth]), New MemoryBlock(size), New Window, New PopupMenu.
+  bool New(Position at, const std::string& className, const std::vector<std::unique_ptr<Expr>>& argExprs, Value* out) {
+    std::vector<Value> args;
+    if (!Arguments(argExprs, &args)) return false;
+    std::string t = Lower(className);
+    std::vector<int32_t> n;
+    for (size_t k = 0; k < args.size(); ++k) {
+      Value v;
+      if (!Convert(args[k], "integer", &v)) return Fail(argExprs[k]->at, "New " + className + " needs Integers");
+      n.push_back(v.i);
+    }
+    auto count = [&](size_t lo, size_t hi) {
+      return args.size() >= lo && args.size() <= hi ? true
+                                                    : Fail(at, "New " + className + " takes " + std::to_string(lo) +
+                                                                   (hi > lo ? " to " + std::to_string(hi) : "") + " argument(s)");
+    };
+    if (t == "picture") {
+      if (!count(2, 3)) return false;
+      int depth = n.size() > 2 ? n[2] : 32;
+      if (n[0] <= 0 || n[1] <= 0 || n[0] > 16384 || n[1] > 16384 || static_cast<int64_t>(n[0]) * n[1] > (1 << 26))
+        return Fail(at, "a picture needs a width and height from 1 to 16384, at most 64 megapixels");
+      if (depth != 32 && depth != 8 && depth != 4 && depth != 2 && depth != 1)
+        return Fail(at, "a picture's depth is 1, 2, 4, 8 or 32");
+      REALpicture p = host::NewPicture(n[0], n[1], depth);
+      if (p && depth == 32) host::SetWords(p, std::vector<uint32_t>(static_cast<size_t>(n[0]) * n[1], 0x00FFFFFFu));
+      return *out = Value::Object(Ref::Adopt(p)), true;
+    }
+    if (t == "memoryblock") {
+      if (!count(1, 1)) return false;
+      if (n[0] < 0) return Fail(argExprs[0]->at, "a memory block needs a size of 0 or more");
+      return *out = Value::Object(Ref::Adopt(host::NewMemoryBlock(n[0]))), true;
+    }
+    if (t == "window" || t == "popupmenu") {
+      if (!count(0, 0)) return false;
+      return *out = Value::Object(Ref::Adopt(host::NewHostObject(t == "window" ? "window" : "PopupMenu"))), true;
+    }
+    for (const host::ClassInfo* c : host::Classes())
+      if (!c->extension && Lower(c->name) == t) {
+        if (!count(0, 0)) return false;
+        *out = Value::Object(Ref::Adopt(host::NewInstance(c->name.c_str())));
+        if (!out->object.get()) return Fail(at, "the host made no " + c->name);
+        return true;
+      }
+    return Fail(at, "unknown class " + className);
+  }
+
+  // ---- members ----
+
+  bool Receiver(const Expr& e, Value* self) {
+    if (!Evaluate(*e.left, self)) return false;
+    if (self->type != Type::kObject) return Fail(e.at, "." + e.text + " on " + TypeName(*self) + ", which is not an object");
+    if (!self->object.get()) return Fail(e.at, "." + e.text + " on Nil");
+    return true;
+  }
+
+  // Registered methods of this name: the object's class chain, then the extensions of its host classes.
+  std::vector<Candidate> MethodsOf(REALobject o, const std::string& name, bool classOnly) {
+    std::vector<Candidate> found;
+    std::string lower = Lower(name);
+    for (const host::ClassInfo* c = host::ClassOf(o); c; c = c->super)
+      for (const host::Method& m : c->methods) {
+        Signature s = ParseDeclaration(m.declaration);
+        if (s.name == lower) found.push_back(Candidate{&m, Source::kClass, "", s});
+      }
+    if (classOnly) return found;
+    for (const std::string& hostClass : host::HostClassNames(o))
+      for (const host::ClassInfo* c : host::Classes())
+        if (c->extension && SameText(c->name, hostClass))
+          for (const host::Method& m : c->methods) {
+            Signature s = ParseDeclaration(m.declaration);
+            if (s.name == lower) found.push_back(Candidate{&m, Source::kExtension, c->name, s});
+          }
+    return found;
+  }
+
+  const PropertyEntry* PropertyOf(REALobject o, const std::string& name, const host::ClassInfo** owner) {
+    for (const host::ClassInfo* c = host::ClassOf(o); c; c = c->super)
+      for (const PropertyEntry& p : c->properties)
+        if (p.name && SameText(p.name, name)) {
+          *owner = c;
+          return &p;
+        }
+    return nullptr;
+  }
+
+  bool Member(const Expr& e, Value* out) {
+    Value self;
+    if (!Receiver(e, &self)) return false;
+    REALobject o = self.object.get();
+    const host::ClassInfo* owner = nullptr;
+    const PropertyEntry* p = e.called ? nullptr : PropertyOf(o, e.text, &owner);
+    if (p) return ReadProperty(o, *p, out);
+    std::vector<Value> args;
+    if (!Arguments(e.args, &args)) return false;
+    std::vector<Candidate> candidates = MethodsOf(o, e.text, true);
+    if (candidates.empty()) {
+      bool handled = false;
+      bool ok = HostMember(e, o, args, nullptr, out, &handled);
+      if (handled || !ok) return ok;
+      candidates = MethodsOf(o, e.text, false);
+    }
+    if (candidates.empty()) return Fail(e.at, ClassNameOf(o) + " has no member " + e.text);
+    return CallRegistered(e, o, candidates, args, out);
+  }
+
+  bool AssignMember(const Expr& e, const Value& value, Position valueAt) {
+    Value self;
+    if (!Receiver(e, &self)) return false;
+    REALobject o = self.object.get();
+    const host::ClassInfo* owner = nullptr;
+    const PropertyEntry* p = e.called ? nullptr : PropertyOf(o, e.text, &owner);
+    if (p) {
+      if (!p->setter) return Fail(e.at, "property " + std::string(p->name) + " of " + owner->name + " is read-only");
+      Value v;
+      std::string type = Lower(p->type);
+      if (!Convert(value, type, &v))
+        return Fail(valueAt, "cannot assign " + TypeName(value) + " to " + p->name + " (" + p->type + ")");
+      if (v.type == Type::kString) {
+        REALstring s = host::NewString(v.s, v.encoding);
+        host::Set(o, p->name, host::Arg(s));
+        host::Release(s);
+      } else {
+        host::Set(o, p->name, ToArg(v));
+      }
+      return true;
+    }
+    std::vector<Value> args;
+    if (!Arguments(e.args, &args)) return false;
+    std::vector<Candidate> candidates;
+    for (Candidate& c : MethodsOf(o, e.text, false))
+      if (c.method->setter) candidates.push_back(std::move(c));
+    if (candidates.empty()) {
+      bool handled = false;
+      Value ignored;
+      bool ok = HostMember(e, o, args, &value, &ignored, &handled);
+      if (handled || !ok) return ok;
+      return Fail(e.at, ClassNameOf(o) + " has no property or assignable method " + e.text);
+    }
+    return AssignRegistered(e, o, candidates, args, value, valueAt);
+  }
+
+  bool ReadProperty(REALobject o, const PropertyEntry& p, Value* out) {
+    host::Value v = host::Get(o, p.name);
+    std::string type = Lower(p.type);
+    bool standard = p.getter == StandardAccessor;
+    if (standard && type == "single") {
+      float f;
+      uint32_t w = v.word();
+      memcpy(&f, &w, 4);
+      v.dbl = f;
+    }
+    // The host reads a field itself without handing a reference over; a getter function hands its result over.
+    return Result(type, v, !standard, out);
+  }
+
+  static bool IsObjectType(const std::string& type) {
+    static const char* const kHostTypes[] = {"picture", "memoryblock", "folderitem", "graphics", "object",
+                                             "window",  "application", "popupmenu"};
+    for (const char* h : kHostTypes)
+      if (type == h) return true;
+    for (const host::ClassInfo* c : host::Classes())
+      if (!c->extension && Lower(c->name) == type) return true;
+    return false;
+  }
+
+  // A declared result as a value; handedOver: the reference is ours to release. A type this runner does
+  // not know reads as an Integer rather than as a reference it might release.
+  static bool Result(const std::string& type, const host::Value& v, bool handedOver, Value* out) {
+    if (type.empty()) return *out = Value(), true;
+    if (type == "integer") return *out = Value::Integer(v.integer()), true;
+    if (type == "boolean") return *out = Value::Boolean(v.boolean()), true;
+    if (type == "color") return *out = Value::Color(v.word()), true;
+    if (type == "double" || type == "single") return *out = Value::Double(v.dbl), true;
+    if (type != "string" && !IsObjectType(type)) return *out = Value::Integer(v.integer()), true;
+    if (type == "string") {
+      REALstring s = v.string();
+      *out = Value::String(host::Bytes(s), s ? host::Encoding(s) : kUtf8);
+      if (handedOver && s) host::Release(s);
+      return true;
+    }
+    *out = Value::Object(handedOver ? Ref::Adopt(v.object()) : Ref::Share(v.object()));
+    return true;
+  }
+
+  static host::Arg ToArg(const Value& v) {
+    switch (v.type) {
+      case Type::kDouble: return host::Arg(v.d);
+      case Type::kObject: return host::Arg(v.object.get());
+      default: return host::Arg(static_cast<uint32_t>(v.i));
+    }
+  }
+
+  // ---- calls of registered methods ----
+
+  static std::string Types(const std::vector<Value>& args) {
+    std::string s = "(";
+    for (size_t k = 0; k < args.size(); ++k) s += (k ? ", " : "") + TypeName(args[k]);
+    return s + ")";
+  }
+
+  static std::string Quoted(const std::vector<Candidate>& candidates) {
+    std::string s;
+    for (size_t k = 0; k < candidates.size(); ++k) s += (k ? ", \"" : "\"") + candidates[k].method->declaration + "\"";
+    return s;
+  }
+
+  // Whether the arguments fit a declaration: by-value ones convert, by-reference ones are variables of the type.
+  bool Fits(const Candidate& c, const std::vector<std::unique_ptr<Expr>>& exprs, const std::vector<Value>& args,
+            std::vector<Value>* converted) {
+    if (c.signature.params.size() != args.size()) return false;
+    converted->clear();
+    for (size_t k = 0; k < args.size(); ++k) {
+      const Param& p = c.signature.params[k];
+      Value v;
+      if (p.byref) {
+        const Expr& a = *exprs[k];
+        Variable* var = a.kind == ExprKind::kName && !a.called ? Find(a.text) : nullptr;
+        if (!var || var->type != p.type) return false;
+      } else if (!Convert(args[k], p.type, &v)) {
+        return false;
+      }
+      converted->push_back(std::move(v));
+    }
+    return true;
+  }
+
+  bool Choose(const Expr& e, const std::vector<Candidate>& candidates, const std::vector<Value>& args,
+              const Candidate** chosen, std::vector<Value>* converted) {
+    for (const Candidate& c : candidates)
+      if (Fits(c, e.args, args, converted)) return *chosen = &c, true;
+    std::vector<Candidate> sameCount;
+    for (const Candidate& c : candidates)
+      if (c.signature.params.size() == args.size()) sameCount.push_back(c);
+    if (sameCount.empty())
+      return Fail(e.at, "no declaration of " + e.text + " takes " + std::to_string(args.size()) + " argument(s): " +
+                            Quoted(candidates));
+    return Fail(e.at, "arguments " + Types(args) + " do not fit " + Quoted(sameCount) + ByRefHint(sameCount[0]));
+  }
+
+  static std::string ByRefHint(const Candidate& c) {
+    for (const Param& p : c.signature.params)
+      if (p.byref) return " (ByRef arguments are variables of the declared type)";
+    return "";
+  }
+
+  // Host arguments for a chosen declaration; ByRef ones point at slots that hold the variables' values.
+  struct Call {
+    std::vector<host::Arg> args;
+    std::vector<REALstring> strings;  // made for the call, released after it
+    std::deque<uint64_t> slots;       // ByRef storage, 8 bytes each
+    std::vector<std::pair<Variable*, uint64_t*>> byref;
+    ~Call() {
+      for (REALstring s : strings) host::Release(s);
+    }
+  };
+
+  void Prepare(const Candidate& c, const std::vector<std::unique_ptr<Expr>>& exprs, std::vector<Value>& values,
+               Call* call) {
+    for (size_t k = 0; k < values.size(); ++k) {
+      const Param& p = c.signature.params[k];
+      if (!p.byref) {
+        if (values[k].type == Type::kString) {
+          call->strings.push_back(host::NewString(values[k].s, values[k].encoding));
+          call->args.push_back(host::Arg(call->strings.back()));
+        } else {
+          call->args.push_back(ToArg(values[k]));
+        }
+        continue;
+      }
+      Variable* var = Find(exprs[k]->text);
+      call->slots.push_back(0);
+      uint64_t* slot = &call->slots.back();
+      const Value& v = var->value;
+      if (p.type == "double") {
+        memcpy(slot, &v.d, 8);
+      } else if (p.type == "single") {
+        float f = static_cast<float>(v.d);
+        memcpy(slot, &f, 4);
+      } else if (p.type == "string") {
+        // The callee releases what the variable held and stores its own.
+        *slot = reinterpret_cast<uintptr_t>(host::NewString(v.s, v.encoding));
+      } else if (v.type == Type::kObject) {
+        *slot = reinterpret_cast<uintptr_t>(var->value.object.release());
+      } else {
+        *slot = static_cast<uint32_t>(v.i);
+      }
+      call->byref.push_back(std::make_pair(var, slot));
+      call->args.push_back(host::Arg::ByRef(slot));
+    }
+  }
+
+  // Stores what the callee left in each ByRef slot back into its variable.
+  static void WriteBack(Call* call) {
+    for (auto& [var, slot] : call->byref) {
+      const std::string& type = var->type;
+      uint32_t word = static_cast<uint32_t>(*slot);
+      if (type == "double") {
+        double d;
+        memcpy(&d, slot, 8);
+        var->value = Value::Double(d);
+      } else if (type == "single") {
+        float f;
+        memcpy(&f, slot, 4);
+        var->value = Value::Double(f);
+      } else if (type == "string") {
+        REALstring s = reinterpret_cast<REALstring>(static_cast<uintptr_t>(word));
+        var->value = Value::String(host::Bytes(s), s ? host::Encoding(s) : kUtf8);
+        if (s) host::Release(s);
+      } else if (type == "integer") {
+        var->value = Value::Integer(static_cast<int32_t>(word));
+      } else if (type == "boolean") {
+        var->value = Value::Boolean((word & 0xFF) != 0);
+      } else if (type == "color") {
+        var->value = Value::Color(word);
+      } else {
+        var->value = Value::Object(Ref::Adopt(reinterpret_cast<REALobject>(static_cast<uintptr_t>(word))));
+      }
+    }
+  }
+
+  bool CallRegistered(const Expr& e, REALobject self, const std::vector<Candidate>& candidates,
+                      const std::vector<Value>& args, Value* out) {
+    const Candidate* c = nullptr;
+    std::vector<Value> converted;
+    if (!Choose(e, candidates, args, &c, &converted)) return false;
+    Call call;
+    Prepare(*c, e.args, converted, &call);
+    const char* declaration = c->method->declaration.c_str();
+    lastDeclaration = declaration;
+    host::Value v;
+    switch (c->source) {
+      case Source::kClass: v = host::Call(self, declaration, call.args); break;
+      case Source::kExtension: v = host::CallExtension(c->hostClass.c_str(), self, declaration, call.args); break;
+      case Source::kGlobal: v = host::CallGlobal(declaration, call.args); break;
+    }
+    WriteBack(&call);
+    return Result(c->signature.result, v, true, out);
+  }
+
+  bool AssignRegistered(const Expr& e, REALobject self, const std::vector<Candidate>& candidates,
+                        const std::vector<Value>& args, const Value& value, Position valueAt) {
+    const Candidate* c = nullptr;
+    std::vector<Value> converted;
+    if (!Choose(e, candidates, args, &c, &converted)) return false;
+    Value v;
+    if (!Convert(value, c->signature.result, &v))
+      return Fail(valueAt, "cannot assign " + TypeName(value) + " to \"" + c->method->declaration + "\"");
+    Call call;
+    Prepare(*c, e.args, converted, &call);
+    lastDeclaration = c->method->declaration;
+    if (v.type == Type::kString) {
+      call.strings.push_back(host::NewString(v.s, v.encoding));
+      host::Assign(self, c->method->declaration.c_str(), call.args, host::Arg(call.strings.back()));
+    } else {
+      host::Assign(self, c->method->declaration.c_str(), call.args, ToArg(v));
+    }
+    WriteBack(&call);
+    return true;
+  }
+
+  // ---- members of the host's own objects ----
+
+  // Reads (assigned == nullptr) or assigns a member of a picture, memory block or folder item.
+  // *handled tells whether the object's kind has a member of that name.
+  bool HostMember(const Expr& e, REALobject o, const std::vector<Value>& args, const Value* assigned, Value* out,
+                  bool* handled) {
+    std::string name = Lower(e.text);
+    host::Kind kind = host::KindOf(o);
+    static const char* const kPictureMembers[] = {"width", "height", "depth", "graphics", "pixel"};
+    static const char* const kBlockMembers[] = {"size", "byte", "short", "ushort", "long", "single", "double", "stringvalue"};
+    static const char* const kItemMembers[] = {"absolutepath", "name", "exists", "directory"};
+    bool known = false;
+    if (kind == host::kPicture)
+      for (const char* m : kPictureMembers) known = known || name == m;
+    if (kind == host::kMemoryBlock)
+      for (const char* m : kBlockMembers) known = known || name == m;
+    if (kind == host::kFolderItem)
+      for (const char* m : kItemMembers) known = known || name == m;
+    if (!known) return true;
+    *handled = true;
+    std::vector<int32_t> n;
+    for (const Value& a : args) {
+      Value v;
+      if (!Convert(a, "integer", &v)) return Fail(e.at, e.text + " needs Integer arguments, not " + TypeName(a));
+      n.push_back(v.i);
+    }
+    auto arity = [&](size_t count) {
+      return n.size() == count || Fail(e.at, e.text + " takes " + std::to_string(count) + " argument(s)");
+    };
+    auto readOnly = [&]() { return assigned ? Fail(e.at, e.text + " is read-only") : true; };
+    if (kind == host::kPicture) {
+      if (name == "width" || name == "height" || name == "depth") {
+        if (!arity(0) || !readOnly()) return false;
+        int v = name == "width" ? host::Width(o) : name == "height" ? host::Height(o) : host::Depth(o);
+        return *out = Value::Integer(v), true;
+      }
+      if (name == "graphics") {
+        if (!arity(0) || !readOnly()) return false;
+        return *out = Value::Object(Ref::Adopt(host::GraphicsOf(o))), true;
+      }
+      if (name == "pixel") {
+        if (!arity(2)) return false;
+        if (n[0] < 0 || n[1] < 0 || n[0] >= host::Width(o) || n[1] >= host::Height(o))
+          return Fail(e.at, "pixel " + std::to_string(n[0]) + ", " + std::to_string(n[1]) + " is outside the picture");
+        if (!assigned) return *out = Value::Color(host::Colour(o, n[0], n[1])), true;
+        Value c;
+        if (!Convert(*assigned, "color", &c)) return Fail(e.at, "a pixel takes a Color, not " + TypeName(*assigned));
+        if (host::Depth(o) != 32) return Fail(e.at, "pixels are assigned on 32-bit pictures only");
+        host::SetRaw(o, n[0], n[1], static_cast<uint32_t>(c.i));
+        return true;
+      }
+    }
+    if (kind == host::kMemoryBlock) {
+      // Offsets are checked against the block's size; the host's memory blocks are little-endian.
+      int width = name == "byte" ? 1 : name == "short" || name == "ushort" ? 2 : name == "long" || name == "single" ? 4
+                  : name == "double" ? 8 : 0;
+      if (name == "size") {
+        if (!arity(0) || !readOnly()) return false;
+        return *out = Value::Integer(host::BlockSize(o)), true;
+      }
+      if (width || name == "stringvalue") {
+        bool text = name == "stringvalue";
+        if (!arity(text ? 2 : 1)) return false;
+        if (text && assigned) return Fail(e.at, "StringValue is read-only here");
+        int64_t size = host::BlockSize(o), offset = n[0], count = text ? n[1] : width;
+        uint8_t* data = host::BlockData(o);
+        if (offset < 0 || count < 0 || offset + count > size || !data)
+          return Fail(e.at, "bytes " + std::to_string(offset) + " to " + std::to_string(offset + count - 1) +
+                                " are outside the memory block of " + std::to_string(size) + " bytes");
+        uint8_t* at = data + offset;
+        if (text) return *out = Value::String(std::string(reinterpret_cast<char*>(at), static_cast<size_t>(count)), 0xFFFF), true;
+        if (assigned) return StoreBytes(e, name, at, *assigned);
+        if (name == "double") {
+          double d;
+          memcpy(&d, at, 8);
+          return *out = Value::Double(d), true;
+        }
+        if (name == "single") {
+          float f;
+          memcpy(&f, at, 4);
+          return *out = Value::Double(f), true;
+        }
+        uint32_t w = 0;
+        memcpy(&w, at, width);
+        int32_t v = name == "short" ? static_cast<int16_t>(w) : static_cast<int32_t>(w);
+        return *out = Value::Integer(v), true;
+      }
+    }
+    // A folder item's members.
+    if (!arity(0) || !readOnly()) return false;
+    std::string path = host::PathOf(o);
+    if (name == "absolutepath") return *out = Value::String(path), true;
+    if (name == "name") return *out = Value::String(path.substr(path.find_last_of("\\/") + 1)), true;
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    return *out = Value::Boolean(name == "exists" ? exists : exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)), true;
+  }
+
+  bool StoreBytes(const Expr& e, const std::string& name, uint8_t* at, const Value& assigned) {
+    if (name == "double" || name == "single") {
+      Value v;
+      if (!Convert(assigned, "double", &v)) return Fail(e.at, e.text + " takes a number, not " + TypeName(assigned));
+      if (name == "double") return memcpy(at, &v.d, 8), true;
+      float f = static_cast<float>(v.d);
+      return memcpy(at, &f, 4), true;
+    }
+    Value v;
+    if (!Convert(assigned, "integer", &v)) return Fail(e.at, e.text + " takes an Integer, not " + TypeName(assigned));
+    uint32_t w = static_cast<uint32_t>(v.i);
+    memcpy(at, &w, name == "byte" ? 1 : name == "long" ? 4 : 2);
+    return true;
+  }
+};
+
+Runner::Runner(std::function<void(const std::string&)> print) : state_(new State) { state_->print = std::move(print); }
+Runner::~Runner() { Clear(); }
+
+bool Runner::Run(const Program& program, Error* error) {
+  *error = Error();
+  state_->error = error;
+  for (const Stmt& s : program.statements)
+    if (!state_->Statement(s)) return false;
+  return true;
+}
+
+bool Runner::Define(const std::string& name, const std::string& type, const Expr& value, Error* error) {
+  *error = Error();
+  state_->error = error;
+  std::string t;
+  if (!state_->KnownType(type, &t)) return state_->Fail(value.at, "unknown type " + type);
+  Value v, converted;
+  if (!state_->Evaluate(value, &v)) return false;
+  if (!State::Convert(v, t, &converted)) return state_->Fail(value.at, "the result is " + TypeName(v) + ", not " + type);
+  return state_->Declare(value.at, name, type, std::move(converted));
+}
+
+void Runner::DefineObject(const std::string& name, const std::string& type, REALobject object) {
+  Error ignored;
+  state_->error = &ignored;
+  state_->Declare(Position(), name, type, Value::Object(Ref::Share(object)));
+}
+
+REALobject Runner::ObjectOf(const std::string& name) const {
+  Variable* v = state_->Find(name);
+  return v && v->value.type == Type::kObject ? v->value.object.get() : nullptr;
+}
+
+const std::string& Runner::LastDeclaration() const { return state_->lastDeclaration; }
+
+void Runner::Clear() {
+  // Newest first, as closing scopes would.
+  while (!state_->variables.empty()) state_->variables.pop_back();
+  state_->scopes.clear();
+  state_->application = Ref();
+}
+
+}  // namespace script
