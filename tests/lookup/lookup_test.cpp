@@ -361,6 +361,37 @@ TEST_F(LookupTest, NoMemoryForAList) {
   }
 }
 
+// Without an instance there is no answer; strings the host cannot make are nil entries. Nothing leaks.
+TEST(LookupServices, HostFailsToMakeTheCopy) {
+  for (const char* service : {"PluginNewInstance", "REALBuildString"}) {
+    SCOPED_TRACE(service);
+    host::Config config;
+    config.hiddenServices = {service};
+    ASSERT_TRUE(host::Load(kLookupPlugin, config));
+    host::Counts before = host::LiveCounts();
+    int faults = host::Faults();
+    {
+      Substituting substitute;
+      SetAnswer(gName, {gAlias1}, {gAddress1, gAddress2}, AF_INET, 4);
+      Held lookup(ByName("twin.example"));
+      if (!strcmp(service, "PluginNewInstance")) {
+        EXPECT_EQ(lookup.get(), nullptr);
+      } else {
+        ASSERT_NE(lookup.get(), nullptr);
+        EXPECT_EQ(host::Get(lookup, "Name").string(), nullptr);
+        EXPECT_EQ(host::Get(lookup, "Address").string(), nullptr);
+        EXPECT_EQ(Integer(lookup, "AliasCount"), 1);
+        EXPECT_EQ(Integer(lookup, "AddressesCount"), 2);
+        EXPECT_EQ(EntryOf(lookup, kAliases, 0), "nil");
+        EXPECT_EQ(EntryOf(lookup, kAddresses, 1), "nil");
+      }
+    }
+    EXPECT_EQ(host::LiveCounts().ToString(), before.ToString());
+    EXPECT_EQ(host::Faults(), faults);
+    host::Unload();
+  }
+}
+
 // ---- instances made by the program ----
 
 TEST_F(LookupTest, NewInstanceIsEmpty) {
