@@ -115,7 +115,7 @@ bool Untouched(const std::vector<uint32_t>& words) {
 
 struct IconTracker {
   std::set<HICON> live;               // icons the plug-in got and has not destroyed
-  std::vector<std::string> problems;  // destroying or drawing what is no icon of its own
+  std::vector<std::string> problems;  // destroying or drawing what is no icon of its own, asking otherwise
   int shellCalls = 0;
   bool answerOne = false;             // ExtractIconA answers 1 where it finds no icon, as Windows does
 };
@@ -132,6 +132,10 @@ void Drawn(HICON icon, const char* by) {
 
 DWORD_PTR WINAPI TrackSHGetFileInfoA(LPCSTR path, DWORD attributes, SHFILEINFOA* info, UINT size, UINT flags) {
   ++gTracker.shellCalls;
+  // The icon alone, small or large, of the file as it is on disk, into a whole SHFILEINFOA.
+  if (attributes != 0 || size != 352 || (flags != SHGFI_ICON && flags != (SHGFI_ICON | SHGFI_SMALLICON)))
+    gTracker.problems.push_back("SHGetFileInfoA with attributes " + std::to_string(attributes) + ", size " +
+                                std::to_string(size) + ", flags " + std::to_string(flags));
   DWORD_PTR result = Original<decltype(&SHGetFileInfoA)>(kShell)(path, attributes, info, size, flags);
   if (result && (flags & SHGFI_ICON) && info->hIcon) gTracker.live.insert(info->hIcon);
   return result;
@@ -149,6 +153,7 @@ BOOL WINAPI TrackDestroyIcon(HICON icon) {
 }
 BOOL WINAPI TrackDrawIconEx(HDC dc, int x, int y, HICON icon, int w, int h, UINT step, HBRUSH brush, UINT flags) {
   Drawn(icon, "DrawIconEx");
+  if (step != 0 || brush != 0) gTracker.problems.push_back("DrawIconEx with an animation step or a brush");
   return Original<decltype(&DrawIconEx)>(kDrawEx)(dc, x, y, icon, w, h, step, brush, flags);
 }
 BOOL WINAPI TrackDrawIcon(HDC dc, int x, int y, HICON icon) {
@@ -566,6 +571,60 @@ TEST_F(IconTest, PropertiesStartAtZeroAndKeepWhatIsAssigned) {
 }
 
 // ---- registration ----
+
+struct ReferenceRow {
+  const char* deliverable;
+  const char* owner;
+  const char* member;
+  const char* description;
+  const char* failure;
+};
+const ReferenceRow kReference[] = {
+#include "../../tools/reference/YVKIconPlugin.inc"
+};
+
+// "owner | member" for every registered item in order: a class, its properties and methods; an
+// extension's methods; global methods.
+std::vector<std::string> Registered() {
+  std::vector<std::string> rows;
+  size_t global = 0;
+  for (const host::LogEntry& e : host::RegistrationLog()) {
+    if (e.service == "PluginRegisterMethod") rows.push_back(" | " + host::GlobalMethods()[global++].declaration);
+    if (e.service != "PluginRegisterClass" && e.service != "PluginRegisterClassExtension") continue;
+    const ClassDefinition* d = static_cast<const ClassDefinition*>(e.record);
+    if (e.service == "PluginRegisterClass") rows.push_back(e.name + " | ");
+    for (uint32_t i = 0; i < d->propertyCount; ++i) rows.push_back(e.name + " | " + d->properties[i].name);
+    for (uint32_t i = 0; i < d->methodCount; ++i) rows.push_back(e.name + " | " + d->methods[i].declaration);
+  }
+  return rows;
+}
+
+// "name Type at offset" of each property.
+std::vector<std::string> FieldsOf(const host::ClassInfo* c) {
+  std::vector<std::string> fields;
+  for (const PropertyEntry& p : c->properties)
+    fields.push_back(std::string(p.name) + " " + p.type + " at " + std::to_string(p.param));
+  return fields;
+}
+
+TEST(IconRegistration, EveryMemberInOrderAsTheReferenceListsIt) {
+  ASSERT_TRUE(host::Load(kIconPlugin));
+  std::vector<std::string> reference;
+  for (const ReferenceRow& r : kReference) reference.push_back(std::string(r.owner) + " | " + r.member);
+  EXPECT_EQ(Registered(), reference);
+  for (const host::Method& m : host::GlobalMethods()) EXPECT_EQ(m.flags, 0u) << m.declaration;
+  const host::ClassInfo* icon = host::FindClass("IconYVK");
+  const host::ClassInfo* family = host::FindClass("IconFamilyYVK");
+  ASSERT_TRUE(icon && family);
+  EXPECT_EQ(icon->dataSize, 16u);
+  EXPECT_EQ(FieldsOf(icon), (std::vector<std::string>{"Handle Integer at 0", "Valid Boolean at 4",
+                                                      "LastError Integer at 8", "Release Boolean at 12"}));
+  EXPECT_EQ(family->dataSize, 20u);
+  EXPECT_EQ(FieldsOf(family),
+            (std::vector<std::string>{"Dither Boolean at 0", "Handle Integer at 4", "Valid Boolean at 8",
+                                      "LastError Integer at 12", "Release Boolean at 16"}));
+  host::Unload();
+}
 
 TEST(IconRegistration, OrderAndRecords) {
   ASSERT_TRUE(host::Load(kIconPlugin));

@@ -361,6 +361,37 @@ TEST_F(LookupTest, NoMemoryForAList) {
   }
 }
 
+// Without an instance there is no answer; strings the host cannot make are nil entries. Nothing leaks.
+TEST(LookupServices, HostFailsToMakeTheCopy) {
+  for (const char* service : {"PluginNewInstance", "REALBuildString"}) {
+    SCOPED_TRACE(service);
+    host::Config config;
+    config.hiddenServices = {service};
+    ASSERT_TRUE(host::Load(kLookupPlugin, config));
+    host::Counts before = host::LiveCounts();
+    int faults = host::Faults();
+    {
+      Substituting substitute;
+      SetAnswer(gName, {gAlias1}, {gAddress1, gAddress2}, AF_INET, 4);
+      Held lookup(ByName("twin.example"));
+      if (!strcmp(service, "PluginNewInstance")) {
+        EXPECT_EQ(lookup.get(), nullptr);
+      } else {
+        ASSERT_NE(lookup.get(), nullptr);
+        EXPECT_EQ(host::Get(lookup, "Name").string(), nullptr);
+        EXPECT_EQ(host::Get(lookup, "Address").string(), nullptr);
+        EXPECT_EQ(Integer(lookup, "AliasCount"), 1);
+        EXPECT_EQ(Integer(lookup, "AddressesCount"), 2);
+        EXPECT_EQ(EntryOf(lookup, kAliases, 0), "nil");
+        EXPECT_EQ(EntryOf(lookup, kAddresses, 1), "nil");
+      }
+    }
+    EXPECT_EQ(host::LiveCounts().ToString(), before.ToString());
+    EXPECT_EQ(host::Faults(), faults);
+    host::Unload();
+  }
+}
+
 // ---- instances made by the program ----
 
 TEST_F(LookupTest, NewInstanceIsEmpty) {
@@ -392,20 +423,36 @@ TEST(LookupRegistration, OrderAndRecords) {
   EXPECT_EQ(c->record->flags, 0u);
   EXPECT_EQ(c->constructor, nullptr);
   EXPECT_NE(c->destructor, nullptr);
+  for (const host::Method& m : host::GlobalMethods()) EXPECT_EQ(m.flags, 0u) << m.declaration;
+  // Seven fields in the class's layout; the true list lengths may follow them.
+  EXPECT_GE(c->dataSize, 28u);
   std::vector<std::string> properties;
   for (const PropertyEntry& p : c->properties) {
-    properties.push_back(std::string(p.name) + " " + p.type);
+    properties.push_back(std::string(p.name) + " " + p.type + " at " + std::to_string(p.param));
     EXPECT_EQ(p.getter, StandardAccessor) << p.name;
     EXPECT_EQ(p.setter, StandardAccessor) << p.name;
     EXPECT_EQ(p.flags, 0u) << p.name;
   }
-  std::vector<std::string> expectedProperties = {"Name String", "AliasCount Integer", "AddressType Integer",
-                                                 "Address String", "AddressesCount Integer"};
+  std::vector<std::string> expectedProperties = {"Name String at 0", "AliasCount Integer at 8",
+                                                 "AddressType Integer at 12", "Address String at 16",
+                                                 "AddressesCount Integer at 24"};
   EXPECT_EQ(properties, expectedProperties);
   std::vector<std::string> methods;
   for (const host::Method& m : c->methods) methods.push_back(m.declaration);
   std::vector<std::string> expectedMethods = {kAddresses, kAliases, "Close"};
   EXPECT_EQ(methods, expectedMethods);
+  // The reference rows list the same members in the same order.
+  struct ReferenceRow {
+    const char *deliverable, *owner, *member, *description, *failure;
+  } const reference[] = {
+#include "../../tools/reference/YVKLookupPlugin.inc"
+  };
+  std::vector<std::string> rows, registered = {"DNSLookupYVK "};
+  for (const ReferenceRow& r : reference) rows.push_back(std::string(r.owner) + " " + r.member);
+  for (const PropertyEntry& p : c->properties) registered.push_back(std::string("DNSLookupYVK ") + p.name);
+  for (const std::string& m : methods) registered.push_back("DNSLookupYVK " + m);
+  for (const host::Method& m : host::GlobalMethods()) registered.push_back(" " + m.declaration);
+  EXPECT_EQ(rows, registered);
   host::Unload();
 }
 
