@@ -171,10 +171,14 @@ class FontBinding : public ::testing::Test {
     before_ = host::LiveCounts();
     faults_ = host::Faults();
   }
-  void TearDown() override {
+  // Gives the plug-in its own GetProcAddress back; what it bound at load stays bound.
+  void Unpatch() {
     if (gRealGetProcAddress)
       host::PatchImport(image_, "KERNEL32.dll", "GetProcAddress", reinterpret_cast<void*>(gRealGetProcAddress));
     gRealGetProcAddress = nullptr;
+  }
+  void TearDown() override {
+    Unpatch();
     EXPECT_EQ(host::LiveCounts().ToString(), before_.ToString());
     EXPECT_EQ(host::Faults(), faults_) << (host::Faults() ? host::FaultLog().back() : "");
     host::Unload();
@@ -187,6 +191,7 @@ class FontBinding : public ::testing::Test {
 
 TEST_F(FontBinding, MissingFunctionsGiveMinusOneAndThePluginStillLoads) {
   Bind(true);
+  Unpatch();  // the functions were looked up once, at load: the system's real ones stay unused
   EXPECT_NE(host::FindClass("FontFamilyIteratorYVK"), nullptr);
   EXPECT_TRUE(host::HasGlobal("FontGenerationCountYVK as integer"));
   Held file(host::NewFolderItem("C:\\Windows\\Fonts\\arial.ttf"));

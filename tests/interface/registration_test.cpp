@@ -77,6 +77,19 @@ std::vector<std::string> PropertiesOf(const char* className) {
   return seen;
 }
 
+// Fields the host serves itself lie one 32-bit word after another in property order and fill the
+// instance data.
+void ExpectFieldsInPropertyOrder(const char* className) {
+  const host::ClassInfo* c = host::FindClass(className);
+  std::vector<uint32_t> offsets, expected;
+  for (const PropertyEntry& p : c->properties) {
+    offsets.push_back(p.param);
+    expected.push_back(static_cast<uint32_t>(4 * expected.size()));
+  }
+  EXPECT_EQ(offsets, expected) << className;
+  EXPECT_EQ(c->dataSize, 4 * expected.size()) << className;
+}
+
 void ExpectZeroFlags() {
   for (const host::ClassInfo* c : host::Classes()) {
     EXPECT_EQ(c->record->version, 9u) << c->name;
@@ -103,13 +116,37 @@ TEST(InterfaceRegistration, Rect) {
     EXPECT_EQ(host::FindClass(name)->constructor, nullptr) << name;
     EXPECT_EQ(host::FindClass(name)->destructor, nullptr) << name;
   }
-  // The edges are stored top, bottom, left, right.
-  REALobject r = host::CallGlobal(
-      "MakeIntegerRectYVK(left as integer, top as integer, width as integer, height as integer) as IntegerRectYVK",
-      {1, 2, 3, 4}).object();
-  const int32_t* edges = reinterpret_cast<const int32_t*>(host::InstanceData(r, "IntegerRectYVK"));
-  EXPECT_EQ(std::vector<int32_t>(edges, edges + 4), (std::vector<int32_t>{2, 6, 1, 4}));
-  host::Release(r);
+  // The edges are stored top, bottom, left, right, the coordinates x, y, in both widths.
+  const struct {
+    const char* factory;
+    std::vector<host::Arg> args;
+    const char* className;
+    size_t fieldSize;
+    std::vector<double> stored;  // the fields in memory order
+  } layouts[] = {
+      {"MakeIntegerRectYVK(left as integer, top as integer, width as integer, height as integer) as IntegerRectYVK",
+       {1, 2, 3, 4}, "IntegerRectYVK", 4, {2, 6, 1, 4}},
+      {"MakeDoubleRectYVK(left as double, top as double, width as double, height as double) as DoubleRectYVK",
+       {1.0, 2.0, 3.0, 4.0}, "DoubleRectYVK", 8, {2, 6, 1, 4}},
+      {"MakeIntegerPointYVK(x as integer, y as integer) as IntegerPointYVK", {5, -6}, "IntegerPointYVK", 4, {5, -6}},
+      {"MakeDoublePointYVK(x as double, y as double) as DoublePointYVK", {5.0, -6.0}, "DoublePointYVK", 8, {5, -6}},
+  };
+  for (const auto& l : layouts) {
+    REALobject o = host::CallGlobal(l.factory, l.args).object();
+    ASSERT_NE(o, nullptr) << l.className;
+    const uint8_t* data = host::InstanceData(o, l.className);
+    std::vector<double> stored;
+    for (size_t i = 0; i < l.stored.size(); ++i) {
+      double d = 0;
+      int32_t n = 0;
+      if (l.fieldSize == 8) memcpy(&d, data + 8 * i, 8);
+      else memcpy(&n, data + 4 * i, 4);
+      stored.push_back(l.fieldSize == 8 ? d : n);
+    }
+    EXPECT_EQ(stored, l.stored) << l.className;
+    EXPECT_EQ(host::FindClass(l.className)->dataSize, l.fieldSize * l.stored.size()) << l.className;
+    host::Release(o);
+  }
   host::Unload();
 }
 
@@ -130,6 +167,7 @@ TEST(InterfaceRegistration, Font) {
                                       "Format String read-only", "Style Integer read-only"}));
   for (const PropertyEntry& p : host::FindClass("FontYVK")->properties)
     EXPECT_EQ(p.getter, StandardAccessor) << p.name;
+  ExpectFieldsInPropertyOrder("FontYVK");
   EXPECT_EQ(host::FindClass("FontYVK")->constructor, nullptr);
   EXPECT_EQ(host::FindClass("FontYVK")->destructor, nullptr);
   EXPECT_NE(host::FindClass("FontFamilyIteratorYVK")->constructor, nullptr);
@@ -158,6 +196,8 @@ TEST(InterfaceRegistration, Menu) {
     expected.push_back(std::string(p) + " field");
   EXPECT_EQ(PropertiesOf("StandardAlertYVK"), expected);
   EXPECT_EQ(PropertiesOf("MenuYVK"), (std::vector<std::string>{"Handle Integer field"}));
+  ExpectFieldsInPropertyOrder("StandardAlertYVK");
+  ExpectFieldsInPropertyOrder("MenuYVK");
   EXPECT_EQ(host::FindClass("StandardAlertYVK")->constructor, nullptr);
   for (const char* name : {"MenuYVK", "MenuBarYVK"}) {
     EXPECT_NE(host::FindClass(name)->constructor, nullptr) << name;
