@@ -142,8 +142,59 @@ TEST_F(Volumes, DataForkIsOpenWhenExclusiveAccessFails) {
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   EXPECT_TRUE(host::Call(item, kDataForkOpen).boolean()) << "shared for reading only";
   CloseHandle(file);
+  // The test asks for no sharing, so even a holder that shares everything blocks it.
+  file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(host::Call(item, kDataForkOpen).boolean()) << "held with full sharing";
+  CloseHandle(file);
   ASSERT_TRUE(DeleteFileA(path.c_str()));
   EXPECT_TRUE(host::Call(item, kDataForkOpen).boolean()) << "missing";
+}
+
+struct StandInOpen {
+  std::string path;
+  DWORD access = 0, share = 1, disposition = 0, flags = 1;
+  bool security = true, templateFile = true;
+  DWORD error = 0;
+} gOpen;
+
+HANDLE WINAPI FailingCreateFile(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                DWORD disposition, DWORD flags, HANDLE templateFile) {
+  gOpen.path = path ? path : "(null)";
+  gOpen.access = access;
+  gOpen.share = share;
+  gOpen.security = security != nullptr;
+  gOpen.disposition = disposition;
+  gOpen.flags = flags;
+  gOpen.templateFile = templateFile != nullptr;
+  SetLastError(gOpen.error);
+  return INVALID_HANDLE_VALUE;
+}
+
+// The open asks for exclusive reading and writing of an existing file; a failure counts only when the
+// system reports an error for it.
+TEST_F(Volumes, DataForkTestOpensExclusivelyAndCountsReportedErrors) {
+  const std::string path = TempFolder() + "yvk_platform_open.bin";
+  Held item(host::NewFolderItem(path));
+  ASSERT_TRUE(patches_.Add("kernel32.dll", "CreateFileA", &FailingCreateFile));
+  struct Case {
+    DWORD error;
+    bool open;
+  } cases[] = {{ERROR_SHARING_VIOLATION, true}, {ERROR_ACCESS_DENIED, true}, {ERROR_FILE_NOT_FOUND, true},
+               {0, false}};
+  for (const Case& c : cases) {
+    gOpen = StandInOpen();
+    gOpen.error = c.error;
+    EXPECT_EQ(host::Call(item, kDataForkOpen).boolean(), c.open) << c.error;
+    EXPECT_EQ(gOpen.path, path);
+    EXPECT_EQ(gOpen.access, static_cast<DWORD>(GENERIC_READ | GENERIC_WRITE));
+    EXPECT_EQ(gOpen.share, 0u);
+    EXPECT_EQ(gOpen.disposition, static_cast<DWORD>(OPEN_EXISTING));
+    EXPECT_EQ(gOpen.flags, 0u);
+    EXPECT_FALSE(gOpen.security);
+    EXPECT_FALSE(gOpen.templateFile);
+  }
 }
 
 // QuickTime is looked for at first use and a found one is kept, so the plug-in is loaded afresh for
