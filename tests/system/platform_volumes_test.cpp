@@ -256,4 +256,21 @@ TEST_F(Volumes, MacOnlyMethodsGiveTheirFixedValues) {
             nullptr);
 }
 
+TEST_F(Volumes, FolderItemExtensionRecord) {
+  const std::vector<std::string> expected = {
+      "data 0",
+      kSizeKB,
+      kSize,
+      kFreeKB,
+      kFree,
+      kFSSpec,
+      kDataForkOpen,
+      "IsFileResourceForkOpenReadWriteYVK as boolean",
+      "FSRefYVK as memoryblock",
+      "FSRefNameYVK(byref name as string) as memoryblock",
+      "FlushVolumeYVK as integer",
+  };
+  EXPECT_EQ(ClassRows("folderitem", true), expected);
+}
+
 }  // namespace
