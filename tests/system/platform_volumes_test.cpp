@@ -197,6 +197,33 @@ TEST_F(Volumes, DataForkTestOpensExclusivelyAndCountsReportedErrors) {
   }
 }
 
+// The host keeps paths in UTF-8; the system calls and QuickTime get them in the system code page.
+TEST_F(Volumes, PathsReachTheSystemInItsCodePage) {
+  const std::wstring wide = L"C:\\caf\u00e9.bin";
+  char native[MAX_PATH];
+  BOOL lossy = FALSE;
+  if (!WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, native, MAX_PATH, nullptr, &lossy) || lossy)
+    GTEST_SKIP() << "the system code page has no e acute";
+  ASSERT_NE(std::string(native), "C:\\caf\xC3\xA9.bin") << "a code page that would hide a missing conversion";
+  Held item(host::NewFolderItem("C:\\caf\xC3\xA9.bin"));
+  ASSERT_TRUE(patches_.Add("kernel32.dll", "GetDiskFreeSpaceExA", &StandInDiskFreeSpace));
+  ASSERT_TRUE(patches_.Add("kernel32.dll", "CreateFileA", &FailingCreateFile));
+  gVolume = {1, 1 << 20, 1 << 20, TRUE, ""};
+  EXPECT_EQ(host::Call(item, kSize).dbl, 1048576.0);
+  EXPECT_EQ(gVolume.asked, native);
+  gOpen = StandInOpen();
+  host::Call(item, kDataForkOpen);
+  EXPECT_EQ(gOpen.path, native);
+
+  ASSERT_TRUE(InstallQuickTime());
+  Held spec(host::Call(item, kFSSpec).object());
+  ASSERT_NE(spec.get(), nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(host::BlockData(spec))), native) << "the stand-in's record";
+  patches_.Clear();
+  RemoveQuickTime();
+  ASSERT_TRUE(host::Load(kMainPlugin));
+}
+
 // QuickTime is looked for at first use and a found one is kept, so the plug-in is loaded afresh for
 // each half: first without QuickTime, then with the stand-in installed into the prefix.
 TEST_F(Volumes, FSSpecRecordsThroughQuickTimeAndWithoutIt) {
