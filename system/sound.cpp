@@ -12,22 +12,22 @@ static_assert(sizeof(MIXERCONTROLA) == 148, "one mixer control record");
 static_assert(sizeof(MIXERCONTROLDETAILS) == 24, "the control details record");
 
 namespace {
-// An open mixer, closed on every path.
+// An open mixer, closed on every path. Whether it is open follows the result of mixerOpen, not the
+// value of the handle it gave.
 class OpenMixer {
  public:
-  OpenMixer() {
-    if (mixerOpen(&mixer_, 0, 0, 0, MIXER_OBJECTF_MIXER) != MMSYSERR_NOERROR) mixer_ = 0;
-  }
+  OpenMixer() : open_(mixerOpen(&mixer_, 0, 0, 0, MIXER_OBJECTF_MIXER) == MMSYSERR_NOERROR) {}
   ~OpenMixer() {
-    if (mixer_) mixerClose(mixer_);
+    if (open_) mixerClose(mixer_);
   }
   OpenMixer(const OpenMixer&) = delete;
   OpenMixer& operator=(const OpenMixer&) = delete;
   HMIXEROBJ object() const { return reinterpret_cast<HMIXEROBJ>(mixer_); }
-  explicit operator bool() const { return mixer_ != 0; }
+  explicit operator bool() const { return open_; }
 
  private:
   HMIXER mixer_ = 0;
+  bool open_;
 };
 
 // The details record of one control of the speaker line, for one 32-bit value shared by all channels.

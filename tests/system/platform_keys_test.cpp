@@ -117,4 +117,20 @@ TEST_F(Keys, AMissingLayoutShowsOnlyAsLastErrorUntilUpdate) {
   EXPECT_EQ(host::Get(codes, "State").integer(), -5);
 }
 
+TEST_F(Keys, ClassRecord) {
+  const std::vector<std::string> expected = {
+      "data 16 constructor",
+      "LastError as Integer get standard set standard at 0",
+      "State as Integer get standard set standard at 4",
+      "Name as String get function set none",
+      "Update",
+      kAsciiToKeyCode,
+      kKeyCodeToAscii,
+      kKeyCodeToAsciiSecond,
+      kKeyDown,
+      kAsciiKeyDown,
+  };
+  EXPECT_EQ(ClassRows("KeyCodesYVK"), expected);
+}
+
 }  // namespace

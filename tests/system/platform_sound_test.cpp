@@ -15,6 +15,7 @@ HMIXER const kMixer = reinterpret_cast<HMIXER>(0x4D49);
 
 struct StandInMixer {
   bool present = true, speakerLine = true, controls = true, details = true;
+  HMIXER handle = kMixer;  // what a successful open gives
   DWORD volume = 0, mute = 0;
   int opens = 0, closes = 0, writes = 0;
   std::vector<std::string> misuse;
@@ -29,18 +30,18 @@ MMRESULT WINAPI Open(LPHMIXER mixer, UINT device, DWORD_PTR callback, DWORD_PTR 
   Expect(device == 0 && callback == 0 && flags == MIXER_OBJECTF_MIXER, "mixerOpen arguments");
   if (!gMixer.present) return MMSYSERR_BADDEVICEID;
   ++gMixer.opens;
-  *mixer = kMixer;
+  *mixer = gMixer.handle;
   return MMSYSERR_NOERROR;
 }
 
 MMRESULT WINAPI Close(HMIXER mixer) {
-  Expect(mixer == kMixer, "mixerClose handle");
+  Expect(mixer == gMixer.handle, "mixerClose handle");
   ++gMixer.closes;
   return MMSYSERR_NOERROR;
 }
 
 MMRESULT WINAPI LineInfo(HMIXEROBJ mixer, LPMIXERLINEA line, DWORD flags) {
-  Expect(mixer == reinterpret_cast<HMIXEROBJ>(kMixer), "line info handle");
+  Expect(mixer == reinterpret_cast<HMIXEROBJ>(gMixer.handle), "line info handle");
   Expect(line->cbStruct == 168 && line->dwComponentType == MIXERLINE_COMPONENTTYPE_DST_SPEAKERS &&
              flags == MIXER_GETLINEINFOF_COMPONENTTYPE,
          "line info record");
@@ -170,6 +171,18 @@ TEST_F(Sound, EveryMissingPartEndsTheCallSilently) {
     EXPECT_EQ(gMixer.closes, gMixer.opens);
     EXPECT_EQ(gMixer.opens, part == &StandInMixer::present ? 0 : 4);
   }
+}
+
+// A successful open is closed whatever handle value it gave, 0 included.
+TEST_F(Sound, AnOpenMixerIsClosedWhateverItsHandle) {
+  gMixer.handle = nullptr;
+  host::CallGlobal(kSetVolume, {0.5});
+  EXPECT_EQ(gMixer.volume, 32767u);
+  EXPECT_EQ(host::CallGlobal(kGetVolume).dbl, 32767 / 65535.0);
+  gMixer.speakerLine = false;
+  EXPECT_FALSE(host::CallGlobal(kGetMute).boolean());
+  EXPECT_EQ(gMixer.opens, 3);
+  EXPECT_EQ(gMixer.closes, 3);
 }
 
 }  // namespace

@@ -110,4 +110,10 @@ TEST_F(Streams, ReadTakesUpToCountBytesAndNothingOnBadCounts) {
   }
 }
 
+// One unused byte of instance data each, no constructor or destructor, one method each.
+TEST_F(Streams, ClassRecords) {
+  EXPECT_EQ(ClassRows("StdoutYVK"), std::vector<std::string>({"data 1", "Write(data as string)"}));
+  EXPECT_EQ(ClassRows("StdinYVK"), std::vector<std::string>({"data 1", "Read(count as integer) as string"}));
+}
+
 }  // namespace

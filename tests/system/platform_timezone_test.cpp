@@ -67,4 +67,18 @@ TEST_F(TimeZone, ValuesAreReadOnceWhenTheInstanceIsMade) {
   EXPECT_EQ(host::Get(later, "GmtDeltaTotalseconds").integer(), -10800);
 }
 
+// Six read-only properties over the 32-byte instance data, the two doubles through getters.
+TEST_F(TimeZone, ClassRecord) {
+  const std::vector<std::string> expected = {
+      "data 32 constructor",
+      "GmtDeltaTotalseconds as Integer get standard set none at 0",
+      "GmtDeltaSeconds as Integer get standard set none at 4",
+      "GmtDeltaMinutes as Integer get standard set none at 8",
+      "GmtDeltaHours as Integer get standard set none at 12",
+      "Latitude as Double get function set none",
+      "Longitude as Double get function set none",
+  };
+  EXPECT_EQ(ClassRows("TimeZoneYVK"), expected);
+}
+
 }  // namespace

@@ -142,8 +142,86 @@ TEST_F(Volumes, DataForkIsOpenWhenExclusiveAccessFails) {
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   EXPECT_TRUE(host::Call(item, kDataForkOpen).boolean()) << "shared for reading only";
   CloseHandle(file);
+  // The test asks for no sharing, so even a holder that shares everything blocks it.
+  file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(host::Call(item, kDataForkOpen).boolean()) << "held with full sharing";
+  CloseHandle(file);
   ASSERT_TRUE(DeleteFileA(path.c_str()));
   EXPECT_TRUE(host::Call(item, kDataForkOpen).boolean()) << "missing";
+}
+
+struct StandInOpen {
+  std::string path;
+  DWORD access = 0, share = 1, disposition = 0, flags = 1;
+  bool security = true, templateFile = true;
+  DWORD error = 0;
+} gOpen;
+
+HANDLE WINAPI FailingCreateFile(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                DWORD disposition, DWORD flags, HANDLE templateFile) {
+  gOpen.path = path ? path : "(null)";
+  gOpen.access = access;
+  gOpen.share = share;
+  gOpen.security = security != nullptr;
+  gOpen.disposition = disposition;
+  gOpen.flags = flags;
+  gOpen.templateFile = templateFile != nullptr;
+  SetLastError(gOpen.error);
+  return INVALID_HANDLE_VALUE;
+}
+
+// The open asks for exclusive reading and writing of an existing file; a failure counts only when the
+// system reports an error for it.
+TEST_F(Volumes, DataForkTestOpensExclusivelyAndCountsReportedErrors) {
+  const std::string path = TempFolder() + "yvk_platform_open.bin";
+  Held item(host::NewFolderItem(path));
+  ASSERT_TRUE(patches_.Add("kernel32.dll", "CreateFileA", &FailingCreateFile));
+  struct Case {
+    DWORD error;
+    bool open;
+  } cases[] = {{ERROR_SHARING_VIOLATION, true}, {ERROR_ACCESS_DENIED, true}, {ERROR_FILE_NOT_FOUND, true},
+               {0, false}};
+  for (const Case& c : cases) {
+    gOpen = StandInOpen();
+    gOpen.error = c.error;
+    EXPECT_EQ(host::Call(item, kDataForkOpen).boolean(), c.open) << c.error;
+    EXPECT_EQ(gOpen.path, path);
+    EXPECT_EQ(gOpen.access, static_cast<DWORD>(GENERIC_READ | GENERIC_WRITE));
+    EXPECT_EQ(gOpen.share, 0u);
+    EXPECT_EQ(gOpen.disposition, static_cast<DWORD>(OPEN_EXISTING));
+    EXPECT_EQ(gOpen.flags, 0u);
+    EXPECT_FALSE(gOpen.security);
+    EXPECT_FALSE(gOpen.templateFile);
+  }
+}
+
+// The host keeps paths in UTF-8; the system calls and QuickTime get them in the system code page.
+TEST_F(Volumes, PathsReachTheSystemInItsCodePage) {
+  const std::wstring wide = L"C:\\caf\u00e9.bin";
+  char native[MAX_PATH];
+  BOOL lossy = FALSE;
+  if (!WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, native, MAX_PATH, nullptr, &lossy) || lossy)
+    GTEST_SKIP() << "the system code page has no e acute";
+  ASSERT_NE(std::string(native), "C:\\caf\xC3\xA9.bin") << "a code page that would hide a missing conversion";
+  Held item(host::NewFolderItem("C:\\caf\xC3\xA9.bin"));
+  ASSERT_TRUE(patches_.Add("kernel32.dll", "GetDiskFreeSpaceExA", &StandInDiskFreeSpace));
+  ASSERT_TRUE(patches_.Add("kernel32.dll", "CreateFileA", &FailingCreateFile));
+  gVolume = {1, 1 << 20, 1 << 20, TRUE, ""};
+  EXPECT_EQ(host::Call(item, kSize).dbl, 1048576.0);
+  EXPECT_EQ(gVolume.asked, native);
+  gOpen = StandInOpen();
+  host::Call(item, kDataForkOpen);
+  EXPECT_EQ(gOpen.path, native);
+
+  ASSERT_TRUE(InstallQuickTime());
+  Held spec(host::Call(item, kFSSpec).object());
+  ASSERT_NE(spec.get(), nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(host::BlockData(spec))), native) << "the stand-in's record";
+  patches_.Clear();
+  RemoveQuickTime();
+  ASSERT_TRUE(host::Load(kMainPlugin));
 }
 
 // QuickTime is looked for at first use and a found one is kept, so the plug-in is loaded afresh for
@@ -203,6 +281,23 @@ TEST_F(Volumes, MacOnlyMethodsGiveTheirFixedValues) {
                              {block.get(), name.get()})
                 .object(),
             nullptr);
+}
+
+TEST_F(Volumes, FolderItemExtensionRecord) {
+  const std::vector<std::string> expected = {
+      "data 0",
+      kSizeKB,
+      kSize,
+      kFreeKB,
+      kFree,
+      kFSSpec,
+      kDataForkOpen,
+      "IsFileResourceForkOpenReadWriteYVK as boolean",
+      "FSRefYVK as memoryblock",
+      "FSRefNameYVK(byref name as string) as memoryblock",
+      "FlushVolumeYVK as integer",
+  };
+  EXPECT_EQ(ClassRows("folderitem", true), expected);
 }
 
 }  // namespace
