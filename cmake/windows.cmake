@@ -81,7 +81,7 @@ add_dependencies(picture_tests YVKPicturePlugin)
 # The command-line tool: inspector and image demonstrations on the stand-in host.
 add_executable(yvk tools/yvk.cpp)
 target_include_directories(yvk SYSTEM PRIVATE /usr/include/stb)
-target_link_libraries(yvk PRIVATE standin)
+target_link_libraries(yvk PRIVATE standin ws2_32)
 target_link_options(yvk PRIVATE -static -static-libgcc -static-libstdc++)
 include(cmake/bench.cmake)
 add_avx2_symbol_check(${CMAKE_NM})

@@ -39,6 +39,13 @@ void UnloadAll() {
   Unload();
 }
 
+std::vector<HMODULE> PluginModules() {
+  std::vector<HMODULE> modules;
+  if (Module()) modules.push_back(Module());
+  modules.insert(modules.end(), gAlso.begin(), gAlso.end());
+  return modules;
+}
+
 std::vector<std::string> PluginFiles() {
   std::vector<std::string> names;
 #ifdef PLUGIN_DIR

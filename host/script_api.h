@@ -12,6 +12,8 @@ namespace host {
 // same registry. UnloadAll unloads these and the one of Load, and empties the registry.
 bool LoadAlso(const char* fileName);
 void UnloadAll();
+// The modules of every plug-in loaded now, by Load and LoadAlso, in loading order.
+std::vector<HMODULE> PluginModules();
 // The file names of the DLLs in the plug-in folder (dist/), sorted.
 std::vector<std::string> PluginFiles();
 

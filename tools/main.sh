@@ -13,11 +13,13 @@ $run --start
 trap '$run --stop' EXIT
 $run "$yvk" inspect
 
-# Every example, run in out/examples/ where it may write its files.
+# Every example, run in out/examples/ where it may write its files, with the options its
+# "' yvk-run:" line asks for.
 mkdir -p out/examples
 for script in "$PWD"/examples/*.bas; do
   echo "== $(basename "$script")"
-  (cd out/examples && "../../$run" "$yvk" run "$script")
+  options=$(sed -n "s/^' yvk-run: //p" "$script" | head -n 1)
+  (cd out/examples && "../../$run" "$yvk" run $options "$script")
   echo
 done
 

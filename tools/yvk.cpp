@@ -1,5 +1,7 @@
 // yvk: the plug-ins on the stand-in host, from the command line.
-//   yvk run <script.bas> [plugin.dll ...]        runs a script against the plug-ins (default: every DLL in dist/)
+//   yvk run [--answer N] <script.bas> [plugin.dll ...]
+//                                                runs a script against the plug-ins (default: every DLL in dist/);
+//                                                with --answer, message boxes are printed and answer button N
 //   yvk inspect [plugin.dll ...]                 prints what each plug-in registers, in order
 //   yvk reference [out.md [plugin.dll ...]]      writes the reference of the plug-ins (docs/reference.md, dist/)
 //   yvk apply <plugin.dll> <in> <out> '<call>'   applies a Picture method to an image file
@@ -7,6 +9,7 @@
 // Images are read as PNG, BMP, JPEG, ...; written as PNG, or BMP when the name ends in .bmp.
 #include <fcntl.h>
 #include <io.h>
+#include <winsock2.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -121,14 +124,42 @@ bool LoadAll(const std::vector<std::string>& dlls) {
 
 void Print(const std::string& text) { fwrite(text.data(), 1, text.size(), stdout); }
 
+// --answer N: a message box that a plug-in asks for is not shown (it would wait for a click that never
+// comes); its caption, text and style flags are printed in its place and it answers as button N would.
+int gAnswer = 0;
+
+std::string Shown(const char* text) {
+  if (!text) return "Nil";
+  std::string q = "\"";
+  for (; *text; ++text) q += *text == '\r' ? "\\r" : *text == '\n' ? "\\n" : *text == '"' ? "\"\"" : std::string(1, *text);
+  return q + "\"";
+}
+
+int WINAPI AnsweringMessageBox(HWND, LPCSTR text, LPCSTR caption, UINT flags) {
+  char style[16];
+  snprintf(style, sizeof style, "&h%X", flags);
+  Print("message box " + Shown(caption) + ": " + Shown(text) + ", flags " + style + ", answered " +
+        std::to_string(gAnswer) + "\n");
+  return gAnswer;
+}
+
+void AnswerMessageBoxes() {
+  for (HMODULE m : host::PluginModules())
+    host::PatchImport(m, "USER32.dll", "MessageBoxA", reinterpret_cast<void*>(&AnsweringMessageBox));
+}
+
 // Exit codes: 0 done, 1 a plug-in left a fault (or a file could not be loaded), 2 a script error.
-int Run(const char* file, const std::vector<std::string>& dlls) {
+int Run(const char* file, const std::vector<std::string>& dlls, bool answer) {
   std::string text;
   if (!ReadFile(file, &text)) return fprintf(stderr, "cannot read %s\n", file), 2;
   script::Program program;
   script::Error error;
   if (!script::Parse(text.data(), text.size(), &program, &error)) return PrintError(file, error), 2;
   if (!LoadAll(dlls)) return 1;
+  if (answer) AnswerMessageBoxes();
+  // The host starts Windows Sockets for its programs; the lookup plug-in relies on it.
+  WSADATA sockets;
+  bool socketsStarted = WSAStartup(MAKEWORD(2, 2), &sockets) == 0;
   host::Counts before = host::LiveCounts();
   int faults = host::Faults();
   bool ok;
@@ -138,6 +169,7 @@ int Run(const char* file, const std::vector<std::string>& dlls) {
   }
   if (!ok) PrintError(file, error);
   bool clean = ReportFaults(before, faults);
+  if (socketsStarted) WSACleanup();
   host::UnloadAll();
   return !ok ? 2 : clean ? 0 : 1;
 }
@@ -203,7 +235,15 @@ int main(int argc, char** argv) {
   // Plain line ends on every stream, so that outputs compare byte for byte.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
-  if (argc >= 3 && strcmp(argv[1], "run") == 0) return Run(argv[2], PluginsOr(argc, argv, 3));
+  if (argc >= 3 && strcmp(argv[1], "run") == 0) {
+    if (strcmp(argv[2], "--answer") != 0) return Run(argv[2], PluginsOr(argc, argv, 3), false);
+    char* end = nullptr;
+    long button = argc >= 5 ? strtol(argv[3], &end, 10) : 0;
+    if (argc >= 5 && end != argv[3] && !*end && button >= 0 && button <= 0xFFFF) {
+      gAnswer = static_cast<int>(button);
+      return Run(argv[4], PluginsOr(argc, argv, 5), true);
+    }
+  }
   if (argc >= 2 && strcmp(argv[1], "inspect") == 0) {
     bool ok = true;
     for (const std::string& dll : PluginsOr(argc, argv, 2)) ok = Inspect(dll.c_str()) && ok;
@@ -214,7 +254,7 @@ int main(int argc, char** argv) {
   if (argc == 6 && strcmp(argv[1], "apply") == 0) return Apply(argv[2], argv[3], argv[4], argv[5]);
   if (argc == 5 && strcmp(argv[1], "pattern") == 0) return Pattern(argv[2], atoi(argv[3]), atoi(argv[4]));
   fprintf(stderr,
-          "usage: yvk run <script.bas> [plugin.dll ...]\n"
+          "usage: yvk run [--answer N] <script.bas> [plugin.dll ...]\n"
           "       yvk inspect [plugin.dll ...]\n"
           "       yvk reference [out.md [plugin.dll ...]]\n"
           "       yvk apply <plugin.dll> <in image> <out image> '<Method(args)>'\n"

@@ -30,6 +30,15 @@ expect 2 "binary.bas:1:1: unexpected byte 0x00" run binary.bas
 expect 2 "cannot read missing.bas" run missing.bas
 expect 1 "cannot load NoSuchPlugin.dll" run good.bas NoSuchPlugin.dll
 expect 0 "YVKPicturePlugin.dll" inspect
+# --answer N: a message box prints what it was asked to show and answers button N instead of waiting.
+printf 'Dim a As New StandardAlertYVK\na.Error = "Go?"\na.Explanation = "Say ""yes"""\na.WindowsButtons = 3\na.Run\nPrint "pressed", a.ResultButton\n' > alert.bas
+expect 0 'message box Nil: "Go?\r\nSay ""yes""", flags &h14, answered 7' run --answer 7 alert.bas YVKMenuPlugin.dll
+grep -qx 'pressed 7' out.txt || { echo "the alert did not get the answer 7:"; cat out.txt; status=1; }
+expect 2 "usage: yvk run" run --answer seven alert.bas
+expect 2 "usage: yvk run" run --answer 7
+# Windows Sockets are started for the script, as the host starts them for its programs.
+printf 'Print LookupHostbyNameYVK("localhost").AddressesCount > 0\n' > lookup.bas
+expect 0 "True" run lookup.bas YVKLookupPlugin.dll
 # Faults that the stand-in host saw are reported after the script, with exit code 1.
 printf 'LeakFixture\nPrint "done"\n' > leak.bas
 printf 'Dim p As New Picture(1, 1)\nOverReleaseFixture(p)\n' > twice.bas

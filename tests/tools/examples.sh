@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs every examples/*.bas in a scratch folder (where it may write files) and compares what it prints,
-# and its exit code, with examples/<name>.out.
+# and its exit code, with examples/<name>.out. A line "' yvk-run: <options>" in a script gives the
+# options that yvk run needs for it (such as --answer 6 where a message box would wait for a click).
 #   examples.sh <wine-run.sh> <yvk.exe> <examples folder> <scratch folder>
 run=$1 yvk=$2 examples=$3 scratch=$4
 status=0
@@ -10,7 +11,8 @@ for script in "$examples"/*.bas; do
   [ -e "$script" ] || continue
   name=$(basename "$script" .bas)
   count=$((count + 1))
-  (cd "$scratch" && "$run" "$yvk" run "$script") >"$scratch/$name.actual" 2>"$scratch/$name.errors"
+  options=$(sed -n "s/^' yvk-run: //p" "$script" | head -n 1)
+  (cd "$scratch" && "$run" "$yvk" run $options "$script") >"$scratch/$name.actual" 2>"$scratch/$name.errors"
   code=$?
   if [ $code -ne 0 ]; then
     echo "$name: exit code $code"; cat "$scratch/$name.errors"; status=1

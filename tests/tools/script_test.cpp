@@ -24,6 +24,11 @@ const ScriptCase kLanguage[] = {
      "Print \"a\" + \"b\" + Str(12) + Str(1.5) + Str(True), Len(\"h\xC3\xA9llo\"), Hex(255), Hex(-1), Chr(65) + Chr(233), "
      "Asc(\"\xC3\xA9\"), Val(\"12.5e1\"), Val(\"&h10\"), Val(\"x\"), Str(1 / 3)",
      "ab121.5True 5 FF FFFFFFFF A\xC3\xA9 233 125 16 0 0.3333333\n"},
+    {"Mid",
+     "Dim m As MemoryBlock = NewMemoryBlock(3)\nm.Byte(0) = 200\nm.Byte(1) = 201\nm.Byte(2) = 202\nDim raw As String = m.StringValue(0, 3)\n"
+     "Print Mid(\"h\xC3\xA9llo\", 2, 3), Mid(\"abc\", 2), \"[\" + Mid(\"abc\", 4) + Mid(\"abc\", 1, 0) + \"]\", Mid(\"abc\", 2, 10), "
+     "Asc(Mid(raw, 2, 1)), Asc(Mid(raw, 3)), Len(Mid(raw, 2))",
+     "\xC3\xA9ll bc [] bc 201 202 2\n"},
     {"DimDefaults",
      "Dim i As Integer\nDim d As Double\nDim b As Boolean\nDim c As Color\nDim s As String\nDim o As Picture\n"
      "Print i, d, b, c, \"[\" + s + \"]\", o",
@@ -143,6 +148,9 @@ const ScriptCase kErrors[] = {
     {"VariableAsStatement", "Dim a As Integer\na", "2:1: a is a variable, not a statement"},
     {"HostFunctionArguments", "Print Len(3)", "1:11: Len needs a String, not Integer"},
     {"HostFunctionCount", "Print Str()", "1:7: Str takes 1 argument(s), not 0"},
+    {"MidCount", "Print Mid(\"abc\")", "1:7: Mid takes 2 to 3 argument(s), not 1"},
+    {"MidStart", "Print Mid(\"abc\", 0, 1)", "1:18: Mid needs a start of 1 or more"},
+    {"MidLength", "Print Mid(\"abc\", 1, -1)", "1:21: Mid needs a length of 0 or more"},
     {"MemoryBlockBounds", "Dim m As MemoryBlock = NewMemoryBlock(4)\nPrint m.Long(1)",
      "2:9: bytes 1 to 4 are outside the memory block of 4 bytes"},
     {"PixelBounds", "Dim p As New Picture(2, 2)\nPrint p.Pixel(2, 0)", "2:9: pixel 2, 0 is outside the picture"},

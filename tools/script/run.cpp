@@ -588,6 +588,15 @@ struct Runner::State {
     return n;
   }
 
+  // The byte offset of character k (counting from 0), as Len counts them; the end when there are fewer.
+  static size_t CharacterOffset(const Value& v, int64_t k) {
+    const std::string& s = v.s;
+    if (v.encoding != kUtf8) return k < static_cast<int64_t>(s.size()) ? static_cast<size_t>(k) : s.size();
+    for (size_t at = 0; at < s.size(); ++at)
+      if ((static_cast<unsigned char>(s[at]) & 0xC0) != 0x80 && k-- == 0) return at;
+    return s.size();
+  }
+
   // Val: the number at the start of the text (&h for hex), 0 when there is none.
   static double NumberOf(const std::string& text) {
     std::string t = Trim(text);
@@ -600,12 +609,13 @@ struct Runner::State {
     struct Builtin {
       const char* name;
       std::vector<Type> params;
+      size_t optional = 0;  // how many of the last params may be left out
     };
     static const Builtin kBuiltins[] = {
         {"getfolderitem", {Type::kString}}, {"newmemoryblock", {Type::kInteger}}, {"loadpicture", {Type::kNone}},
         {"savepicture", {Type::kObject, Type::kNone}}, {"str", {Type::kNone}}, {"val", {Type::kString}},
         {"len", {Type::kString}}, {"hex", {Type::kInteger}}, {"chr", {Type::kInteger}}, {"asc", {Type::kString}},
-        {"app", {}},
+        {"mid", {Type::kString, Type::kInteger, Type::kInteger}, 1}, {"app", {}},
     };
     std::string name = Lower(e.text);
     const Builtin* b = nullptr;
@@ -613,8 +623,10 @@ struct Runner::State {
       if (name == k.name) b = &k;
     if (!b) return true;
     *handled = true;
-    if (args.size() != b->params.size())
-      return Fail(e.at, e.text + " takes " + std::to_string(b->params.size()) + " argument(s), not " + std::to_string(args.size()));
+    size_t most = b->params.size(), least = most - b->optional;
+    if (args.size() < least || args.size() > most)
+      return Fail(e.at, e.text + " takes " + std::to_string(least) + (most > least ? " to " + std::to_string(most) : "") +
+                            " argument(s), not " + std::to_string(args.size()));
     std::vector<Value> a;
     for (size_t k = 0; k < args.size(); ++k) {
       Value v = args[k];
@@ -652,6 +664,13 @@ struct Runner::State {
       return *out = Value::String(Utf8(static_cast<uint32_t>(a[0].i))), true;
     }
     if (name == "asc") return *out = Value::Integer(FirstCode(a[0])), true;
+    if (name == "mid") {
+      if (a[1].i < 1) return Fail(e.args[1]->at, "Mid needs a start of 1 or more");
+      if (a.size() > 2 && a[2].i < 0) return Fail(e.args[2]->at, "Mid needs a length of 0 or more");
+      size_t from = CharacterOffset(a[0], a[1].i - 1);
+      size_t to = a.size() > 2 ? CharacterOffset(a[0], static_cast<int64_t>(a[1].i) - 1 + a[2].i) : a[0].s.size();
+      return *out = Value::String(a[0].s.substr(from, to - from), a[0].encoding), true;
+    }
     // App: the one application object.
     if (!application.get()) application = Ref::Adopt(host::NewHostObject("application"));
     return *out = Value::Object(application), true;
