@@ -171,11 +171,11 @@ TEST_F(Strings, WithLengthNeverReadsPastTheBlock) {
       {10, "wxyz", std::string("wxyz\0\0\0\0\0\0", 10)},  // the rest of the new block stays zero
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Taken(Global("MemoryBlockToStringWithLengthYVK(s as memoryblock,len as integer) as string",
-                           {block.get(), c.length})
-                        .string()),
-              c.string)
-        << c.length;
+    REALstring string = Global("MemoryBlockToStringWithLengthYVK(s as memoryblock,len as integer) as string",
+                               {block.get(), c.length})
+                            .string();
+    if (string) EXPECT_EQ(host::Encoding(string), 0xFFFFu) << c.length;
+    EXPECT_EQ(Taken(string), c.string) << c.length;
     REALmemoryBlock clone =
         Global("CloneMemoryBlockWithLengthYVK(s as memoryblock,len as integer) as memoryblock", {block.get(), c.length})
             .object();
