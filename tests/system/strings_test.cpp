@@ -368,8 +368,10 @@ namespace foreign {
 uint32_t gProbe[20];
 int gStorageWord = -1;  // -1: no word holds the address
 int gProbeReleases = 0;
+void* gProbeAddress = nullptr;
 
 REALmemoryBlock PtrToMemoryBlock(void* address) {
+  gProbeAddress = address;
   memset(gProbe, 0, sizeof gProbe);
   if (gStorageWord >= 0) gProbe[gStorageWord] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address));
   return reinterpret_cast<REALmemoryBlock>(gProbe);
@@ -420,6 +422,7 @@ TEST_F(ForeignBlockLayout, StorageWordIsSearchedBeforeTheInstanceDataOnly) {
     foreign::gProbeReleases = 0;
     HeldString data(host::NewString("bytes"));
     REALobject block = host::CallGlobal(make, {data.get()}).object();
+    EXPECT_EQ(foreign::gProbeAddress, data.get()) << "the probe is made over the string record";
     EXPECT_EQ(foreign::gProbeReleases, 1) << c.storageWord;
     ASSERT_EQ(block != nullptr, c.made) << c.storageWord;
     if (!block) {
