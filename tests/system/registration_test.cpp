@@ -64,6 +64,48 @@ const char* const kGlobals[] = {
     "NewStringMemoryBlockYVK(data as string) as StringMemoryBlockYVK",
 };
 
+// The rows of the command-line reference, one per class, property and method.
+struct ReferenceRow {
+  const char* deliverable;
+  const char* owner;
+  const char* member;
+  const char* description;
+  const char* failure;
+};
+const ReferenceRow kReference[] = {
+#include "../../tools/reference/YVKMainPlugin.inc"
+};
+
+// "owner | member" for every registered item in order: a class, its properties and methods; an
+// extension's methods; global methods.
+std::vector<std::string> Registered() {
+  std::vector<std::string> rows;
+  size_t global = 0;
+  for (const host::LogEntry& e : host::RegistrationLog()) {
+    if (e.service == "PluginRegisterMethod") {
+      rows.push_back(" | " + host::GlobalMethods()[global++].declaration);
+      continue;
+    }
+    if (e.service != "PluginRegisterClass" && e.service != "PluginRegisterClassExtension") continue;
+    const ClassDefinition* d = static_cast<const ClassDefinition*>(e.record);
+    if (e.service == "PluginRegisterClass") rows.push_back(e.name + " | ");
+    for (uint32_t i = 0; i < d->propertyCount; ++i) rows.push_back(e.name + " | " + d->properties[i].name);
+    for (uint32_t i = 0; i < d->methodCount; ++i) rows.push_back(e.name + " | " + d->methods[i].declaration);
+  }
+  return rows;
+}
+
+TEST(MainRegistration, ReferenceHasARowForEverythingRegistered) {
+  ASSERT_TRUE(host::Load(kMainPlugin));
+  std::vector<std::string> reference;
+  for (const ReferenceRow& r : kReference) {
+    EXPECT_STREQ(r.deliverable, "YVKMainPlugin");
+    reference.push_back(std::string(r.owner) + " | " + r.member);
+  }
+  EXPECT_EQ(Registered(), reference);
+  host::Unload();
+}
+
 TEST(MainRegistration, Order) {
   ASSERT_TRUE(host::Load(kMainPlugin));
   std::vector<std::string> expected = {
