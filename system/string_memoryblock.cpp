@@ -14,19 +14,23 @@ StringMemoryBlockData* DataOf(REALobject instance) {
 }
 
 // How many words of a host memory block are searched for its storage address.
-const int kBlockWordsSearched = 20;
+const uint32_t kBlockWordsSearched = 20;
 
 // The word of a memory block object that holds its storage address, found in a temporary block
-// made over a known address; -1 when none of the searched words holds it.
+// made over a known address; -1 when none of the searched words holds it. The host's own fields of
+// a block lie before the instance data of a subclass, so the search stops there: a word at or past
+// it would be this class's StorageString, or memory past the instance.
 int StorageWordOfBlocks(void* knownAddress) {
+  const uint32_t hostWords = gStringMemoryBlockClass.instanceDataOffset / 4;
+  const uint32_t searched = hostWords < kBlockWordsSearched ? hostWords : kBlockWordsSearched;
   ObjectRef probe(PtrToMemoryBlock(knownAddress));
   if (!probe) return -1;
   const uint8_t* words = reinterpret_cast<const uint8_t*>(probe.get());
   const uint32_t wanted = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(knownAddress));
-  for (int i = 0; i < kBlockWordsSearched; ++i) {
+  for (uint32_t i = 0; i < searched; ++i) {
     uint32_t word;
     memcpy(&word, words + 4 * i, sizeof word);
-    if (word == wanted) return i;
+    if (word == wanted) return static_cast<int>(i);
   }
   return -1;
 }

@@ -64,6 +64,48 @@ const char* const kGlobals[] = {
     "NewStringMemoryBlockYVK(data as string) as StringMemoryBlockYVK",
 };
 
+// The rows of the command-line reference, one per class, property and method.
+struct ReferenceRow {
+  const char* deliverable;
+  const char* owner;
+  const char* member;
+  const char* description;
+  const char* failure;
+};
+const ReferenceRow kReference[] = {
+#include "../../tools/reference/YVKMainPlugin.inc"
+};
+
+// "owner | member" for every registered item in order: a class, its properties and methods; an
+// extension's methods; global methods.
+std::vector<std::string> Registered() {
+  std::vector<std::string> rows;
+  size_t global = 0;
+  for (const host::LogEntry& e : host::RegistrationLog()) {
+    if (e.service == "PluginRegisterMethod") {
+      rows.push_back(" | " + host::GlobalMethods()[global++].declaration);
+      continue;
+    }
+    if (e.service != "PluginRegisterClass" && e.service != "PluginRegisterClassExtension") continue;
+    const ClassDefinition* d = static_cast<const ClassDefinition*>(e.record);
+    if (e.service == "PluginRegisterClass") rows.push_back(e.name + " | ");
+    for (uint32_t i = 0; i < d->propertyCount; ++i) rows.push_back(e.name + " | " + d->properties[i].name);
+    for (uint32_t i = 0; i < d->methodCount; ++i) rows.push_back(e.name + " | " + d->methods[i].declaration);
+  }
+  return rows;
+}
+
+TEST(MainRegistration, ReferenceHasARowForEverythingRegistered) {
+  ASSERT_TRUE(host::Load(kMainPlugin));
+  std::vector<std::string> reference;
+  for (const ReferenceRow& r : kReference) {
+    EXPECT_STREQ(r.deliverable, "YVKMainPlugin");
+    reference.push_back(std::string(r.owner) + " | " + r.member);
+  }
+  EXPECT_EQ(Registered(), reference);
+  host::Unload();
+}
+
 TEST(MainRegistration, Order) {
   ASSERT_TRUE(host::Load(kMainPlugin));
   std::vector<std::string> expected = {
@@ -89,6 +131,56 @@ TEST(MainRegistration, Order) {
     EXPECT_EQ(c->record->version, 9u) << c->name;
     EXPECT_EQ(c->record->flags, 0u) << c->name;
     for (const PropertyEntry& p : c->properties) EXPECT_EQ(p.flags, 0u) << p.name;
+  }
+  host::Unload();
+}
+
+// How the language reads and writes each property of the string and style classes.
+TEST(MainRegistration, PropertyRows) {
+  ASSERT_TRUE(host::Load(kMainPlugin));
+  enum Access { kStandard, kFunction, kNone };
+  struct Row {
+    const char* name;
+    const char* type;
+    Access get, set;
+    uint32_t offset;  // in the instance data, for a standard getter
+  };
+  struct Class {
+    const char* name;
+    uint32_t dataSize;
+    std::vector<Row> rows;
+  } classes[] = {
+      {"StyleDataYVK", 84,
+       {{"Bold", "Boolean", kStandard, kStandard, 0},          {"TextOffset", "Integer", kStandard, kStandard, 4},
+        {"Italic", "Boolean", kStandard, kStandard, 8},        {"TextHeight", "Integer", kStandard, kStandard, 12},
+        {"Underline", "Boolean", kStandard, kStandard, 16},    {"FontID", "Integer", kStandard, kFunction, 20},
+        {"Outline", "Boolean", kStandard, kStandard, 24},      {"FontName", "String", kStandard, kFunction, 28},
+        {"Shadow", "Boolean", kStandard, kStandard, 32},       {"TextSize", "Integer", kStandard, kStandard, 36},
+        {"Condense", "Boolean", kStandard, kStandard, 40},     {"TextColor", "Color", kStandard, kFunction, 44},
+        {"Extend", "Boolean", kStandard, kStandard, 48},       {"Red", "Integer", kStandard, kFunction, 52},
+        {"ColorAvailable", "Boolean", kStandard, kStandard, 56}, {"Green", "Integer", kStandard, kFunction, 60},
+        {"FontAvailable", "Boolean", kStandard, kStandard, 64}, {"Blue", "Integer", kStandard, kFunction, 68},
+        {"Text", "String", kStandard, kFunction, 72},          {"TextLength", "Integer", kStandard, kNone, 76},
+        {"Style", "Integer", kStandard, kStandard, 80}}},
+      {"StyleDataListYVK", 8, {{"Count", "Integer", kStandard, kStandard, 0}}},
+      {"StringMemoryBlockYVK", 4, {{"StorageString", "String", kFunction, kNone, 0}}},
+  };
+  auto access = [](void* f) { return f == StandardAccessor ? kStandard : f ? kFunction : kNone; };
+  for (const Class& c : classes) {
+    const host::ClassInfo* info = host::FindClass(c.name);
+    ASSERT_NE(info, nullptr) << c.name;
+    EXPECT_EQ(info->dataSize, c.dataSize) << c.name;
+    ASSERT_EQ(info->properties.size(), c.rows.size()) << c.name;
+    for (size_t i = 0; i < c.rows.size(); ++i) {
+      const PropertyEntry& p = info->properties[i];
+      const Row& r = c.rows[i];
+      EXPECT_EQ(p.group, nullptr) << r.name;
+      EXPECT_STREQ(p.name, r.name) << c.name << " row " << i;
+      EXPECT_STREQ(p.type, r.type) << r.name;
+      EXPECT_EQ(access(p.getter), r.get) << r.name;
+      EXPECT_EQ(access(p.setter), r.set) << r.name;
+      EXPECT_EQ(p.param, r.offset) << r.name;
+    }
   }
   host::Unload();
 }

@@ -171,11 +171,11 @@ TEST_F(Strings, WithLengthNeverReadsPastTheBlock) {
       {10, "wxyz", std::string("wxyz\0\0\0\0\0\0", 10)},  // the rest of the new block stays zero
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Taken(Global("MemoryBlockToStringWithLengthYVK(s as memoryblock,len as integer) as string",
-                           {block.get(), c.length})
-                        .string()),
-              c.string)
-        << c.length;
+    REALstring string = Global("MemoryBlockToStringWithLengthYVK(s as memoryblock,len as integer) as string",
+                               {block.get(), c.length})
+                            .string();
+    if (string) EXPECT_EQ(host::Encoding(string), 0xFFFFu) << c.length;
+    EXPECT_EQ(Taken(string), c.string) << c.length;
     REALmemoryBlock clone =
         Global("CloneMemoryBlockWithLengthYVK(s as memoryblock,len as integer) as memoryblock", {block.get(), c.length})
             .object();
@@ -359,6 +359,85 @@ TEST_F(Strings, StringMemoryBlockReadsAndWritesTheStringsBytes) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(host::BlockData(block)), 5), "jello");
   host::Release(block);
   EXPECT_EQ(Global(make, {nullptr}).object(), nullptr);
+}
+
+// A host whose memory blocks keep their storage address in another word than the stand-in's: the
+// plug-in is started again with a resolver that answers PtrToMemoryBlock with a block of that layout
+// and leaves registration out, so nothing is registered twice.
+namespace foreign {
+uint32_t gProbe[20];
+int gStorageWord = -1;  // -1: no word holds the address
+int gProbeReleases = 0;
+void* gProbeAddress = nullptr;
+
+REALmemoryBlock PtrToMemoryBlock(void* address) {
+  gProbeAddress = address;
+  memset(gProbe, 0, sizeof gProbe);
+  if (gStorageWord >= 0) gProbe[gStorageWord] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address));
+  return reinterpret_cast<REALmemoryBlock>(gProbe);
+}
+
+void UnlockObject(REALobject o) {
+  if (o == reinterpret_cast<REALobject>(gProbe)) {
+    ++gProbeReleases;
+    return;
+  }
+  host::Release(o);
+}
+
+void* Resolve(const char* name) {
+  for (const char* skipped : {"RegisterPluginVersion", "REALenterMovies", "PluginRegisterClass",
+                              "PluginRegisterClassExtension", "PluginRegisterMethod"})
+    if (!strcmp(name, skipped)) return nullptr;
+  if (!strcmp(name, "PtrToMemoryBlock")) return reinterpret_cast<void*>(&PtrToMemoryBlock);
+  if (!strcmp(name, "REALUnlockObject")) return reinterpret_cast<void*>(&UnlockObject);
+  return reinterpret_cast<void* (*)(const char*)>(host::ResolverAddress())(name);
+}
+}  // namespace foreign
+
+class ForeignBlockLayout : public MainPluginTest {
+ protected:
+  void SetUp() override {
+    MainPluginTest::SetUp();
+    auto entry = reinterpret_cast<void (*)(void* (*)(const char*))>(GetProcAddress(host::Module(), "REALPluginMain"));
+    ASSERT_NE(entry, nullptr);
+    entry(&foreign::Resolve);
+  }
+  void TearDown() override {
+    MainPluginTest::TearDown();
+    ASSERT_TRUE(host::Load(kMainPlugin));
+  }
+};
+
+TEST_F(ForeignBlockLayout, StorageWordIsSearchedBeforeTheInstanceDataOnly) {
+  const char* make = "NewStringMemoryBlockYVK(data as string) as StringMemoryBlockYVK";
+  // The stand-in puts a subclass's instance data at byte 64: word 16 is StorageString itself.
+  ASSERT_EQ(host::FindClass("StringMemoryBlockYVK")->dataOffset, 64u);
+  struct Case {
+    int storageWord;
+    bool made;
+  } cases[] = {{12, true}, {15, true}, {16, false}, {19, false}, {-1, false}};
+  for (const Case& c : cases) {
+    foreign::gStorageWord = c.storageWord;
+    foreign::gProbeReleases = 0;
+    HeldString data(host::NewString("bytes"));
+    REALobject block = host::CallGlobal(make, {data.get()}).object();
+    EXPECT_EQ(foreign::gProbeAddress, data.get()) << "the probe is made over the string record";
+    EXPECT_EQ(foreign::gProbeReleases, 1) << c.storageWord;
+    ASSERT_EQ(block != nullptr, c.made) << c.storageWord;
+    if (!block) {
+      EXPECT_EQ(host::RefCount(data.get()), 1) << c.storageWord;
+      continue;
+    }
+    uint32_t word;
+    memcpy(&word, reinterpret_cast<const uint8_t*>(block) + 4 * c.storageWord, sizeof word);
+    EXPECT_EQ(word, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data.get()->storage + 1))) << c.storageWord;
+    REALstring held = host::Get(block, "StorageString").string();
+    EXPECT_EQ(held, data.get());
+    host::Release(held);
+    host::Release(block);
+    EXPECT_EQ(host::RefCount(data.get()), 1) << c.storageWord;
+  }
 }
 
 // Host services that give nothing: the methods give nil and keep no reference.

@@ -298,4 +298,28 @@ TEST_F(StyleDataTest, TextSetterKeepsTheLength) {
   EXPECT_EQ(host::RefCount(text.get()), 3);
 }
 
+// Without PluginNewInstance no element can be made: both decoders give nil, and the font names made
+// for the records are released again.
+class StyleDataWithoutInstances : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host::Config config;
+    config.hiddenServices = {"PluginNewInstance"};
+    ASSERT_TRUE(host::Load(kMainPlugin, config));
+    before_ = host::LiveCounts();
+  }
+  void TearDown() override {
+    EXPECT_EQ(host::LiveCounts().ToString(), before_.ToString());
+    ASSERT_TRUE(host::Load(kMainPlugin));
+  }
+  host::Counts before_;
+};
+
+TEST_F(StyleDataWithoutInstances, DecodersGiveNilAndKeepNothing) {
+  HeldString text(host::NewString("ab"));
+  EXPECT_EQ(Decode(kWin, text, std::string("\x19\x05" "Arial" "\x01\x02\x03\x0C" "\x08\x02" "Hi" "\x09", 16)),
+            nullptr);
+  EXPECT_EQ(Decode(kMac, text, MacStyles(2, {{0, 1, 1, 1, 1, 0, 0, 0}, {1, 1, 1, 1, 1, 0, 0, 0}})), nullptr);
+}
+
 }  // namespace

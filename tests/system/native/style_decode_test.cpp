@@ -122,6 +122,14 @@ TEST(MacStyle, LastWholeRecordEndsAtTheTextEndWhenTheCountClaimsMore) {
   EXPECT_EQ(MacStyleRunAt(s.data(), s.size(), 2, 10).textEnd, 0u) << "no run past the records";
 }
 
+TEST(MacStyle, LastCountedRunEndsAtTheTextEndWhenMoreRecordsFollow) {
+  // Records beyond the stored count are not runs: the last counted run does not stop at their first byte.
+  Bytes s = MacStyles(1, {{2}, {4}});
+  MacStyleRun r = MacStyleRunAt(s.data(), s.size(), 0, 10);
+  EXPECT_EQ(r.textStart, 2u);
+  EXPECT_EQ(r.textEnd, 10u);
+}
+
 TEST(WinStyle, RecordsWithAndWithoutOptionalFields) {
   const Bytes s = {
       0x19, 5, 'A', 'r', 'i', 'a', 'l', 10, 20, 30, 12,  // bold, a name, a colour, size 12
