@@ -106,26 +106,24 @@ TEST_F(GammaFade, TimedFadeStepsByTheClockAndYieldsOnEachStep) {
 }
 
 TEST_F(GammaFade, TheClockNotTheStepCountMeasuresTheFade) {
-  // t0 at unit 100, then a jump halfway, then past the end: one step, at f = 0.5.
-  std::vector<DWORD> ticks = {100 * 16, 130 * 16, 400 * 16};
+  // t0 at unit 100, then jumps to a quarter and to half the way, then past the end: two steps.
+  std::vector<DWORD> ticks = {100 * 16, 115 * 16, 130 * 16, 400 * 16};
   size_t next = 0;
   Fake().clock = [&] { return ticks[next < ticks.size() - 1 ? next++ : next]; };
   Held display(GetDisplay());
-  std::vector<std::pair<int, uint32_t>> seen;
+  using Seen = std::vector<std::pair<int, uint32_t>>;
+  Seen seen;
   host::SetYieldHook([&] { seen.push_back({Integer(display, "GammaIntensity"), host::Get(display, "GammaColor").word()}); });
   host::Call(display, kFadeGammaTo, {0, 0xFE0000u, 1000});
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].first, 500);
-  EXPECT_EQ(seen[0].second, 0x7F0000u) << "each level moves linearly, truncated";
+  // Each level moves linearly from the start colour towards the target, truncated.
+  EXPECT_EQ(seen, (Seen{{750, 0x3F0000u}, {500, 0x7F0000u}}));
   EXPECT_EQ(Integer(display, "GammaIntensity"), 0);
   EXPECT_EQ(host::Get(display, "GammaColor").word(), 0xFE0000u);
   // The next fade starts where this one stopped.
   next = 0;
   seen.clear();
   host::Call(display, kFadeGammaTo, {1000, 0u, 1000});
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].first, 500);
-  EXPECT_EQ(seen[0].second, 0x7F0000u);
+  EXPECT_EQ(seen, (Seen{{250, 0xBE0000u}, {500, 0x7F0000u}}));
   EXPECT_EQ(Fake().written.back(), NativeRamp());
 }
 
@@ -177,6 +175,22 @@ TEST_F(GammaFade, TheProgramDropsTheDisplayDuringAFade) {
   EXPECT_EQ(Fake().cursorLevel, 0);
 }
 
+// The fade back lasts as long as the screen is dimmed (half a second from 500) and keeps the colour
+// the screen was faded towards until it lands on the captured ramp.
+TEST_F(GammaFade, AHalfDimmedDisplayComesBackInHalfASecond) {
+  REALobject display = GetDisplay();
+  host::Call(display, kFadeGamma, {500, 0xFF0000u});
+  Fake().written.clear();
+  int yields = host::YieldCount();
+  host::Release(display);
+  EXPECT_EQ(host::YieldCount() - yields, 29);
+  ASSERT_EQ(Fake().written.size(), 30u) << "a ramp for each of 30 clock units but the last, and the target";
+  // Halfway back, at intensity 0.75, red is still lifted by a quarter of the full range.
+  EXPECT_EQ(Fake().written[14], RampOf([](int c, int n) { return n * 3 / 4 + (c == 0 ? 16384 : 0); }));
+  EXPECT_EQ(Fake().written.back(), NativeRamp());
+  EXPECT_EQ(Fake().cursorLevel, 0);
+}
+
 TEST_F(GammaFade, AFullIntensityDisplayGoesWithoutAFade) {
   {
     Held display(GetDisplay());
@@ -215,7 +229,9 @@ TEST_F(NativeGamma, ReadsTheDevicesCurrentRampAndLoadsABlock) {
   ASSERT_EQ(Fake().written.size(), 1u);
   EXPECT_EQ(Fake().written[0], NativeRamp());
   EXPECT_EQ(Integer(display, "GammaIntensity"), 0);
+  // Neither reading nor loading a ramp replaces the one captured when the display was built.
   host::Call(display, kFadeGamma, {1000, 0});
+  EXPECT_EQ(Fake().written.back(), NativeRamp());
 }
 
 TEST_F(NativeGamma, BlocksThatHoldNoWholeTableChangeNothing) {
@@ -247,6 +263,9 @@ TEST_F(NativeGamma, ValuesOutsideTheRangeAreLimited) {
   const std::vector<WORD>& ramp = Fake().written[0];
   EXPECT_EQ((std::vector<WORD>(ramp.begin(), ramp.begin() + 8)),
             (std::vector<WORD>{0, 65535, 65535, 0, 65535, 0, 65535, 16384}));
+  // Effects are still computed from the captured ramp, not from the loaded one.
+  host::Call(display, kFadeGamma, {1000, 0});
+  EXPECT_EQ(Fake().written.back(), NativeRamp());
 }
 
 // A device that gives no ramp: effects are computed from the straight ramp, and reading gives it.

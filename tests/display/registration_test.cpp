@@ -107,6 +107,40 @@ TEST(DisplayRegistration, OrderRecordsAndDeclarations) {
   host::Unload();
 }
 
+// The command-line reference: one row for each class and each of its properties and methods, then
+// one for each global method, in registration order.
+struct ReferenceRow {
+  const char* deliverable;
+  const char* owner;
+  const char* member;
+  const char* description;
+  const char* failure;
+};
+const ReferenceRow kReference[] = {
+#include "../../tools/reference/YVKResPlugin.inc"
+};
+
+TEST(DisplayRegistration, TheReferenceListsEveryItemInOrder) {
+  ASSERT_TRUE(host::Load(kResPlugin));
+  std::vector<std::string> registered;
+  for (const char* name : {"DisplayYVK", "ResolutionYVK"}) {
+    const host::ClassInfo* c = host::FindClass(name);
+    ASSERT_NE(c, nullptr) << name;
+    registered.push_back(c->name + " | ");
+    for (const PropertyEntry& p : c->properties) registered.push_back(c->name + " | " + p.name);
+    for (const host::Method& m : c->methods) registered.push_back(c->name + " | " + m.declaration);
+  }
+  for (const host::Method& m : host::GlobalMethods()) registered.push_back(" | " + m.declaration);
+  std::vector<std::string> reference;
+  for (const ReferenceRow& r : kReference) {
+    EXPECT_STREQ(r.deliverable, "YVKResPlugin") << r.member;
+    EXPECT_STRNE(r.description, "") << r.member;
+    reference.push_back(std::string(r.owner) + " | " + r.member);
+  }
+  EXPECT_EQ(registered, reference);
+  host::Unload();
+}
+
 using DisplayGlobals = FakeDisplayTest;
 
 TEST_F(DisplayGlobals, CountLibraryAndDisplayNumbers) {
