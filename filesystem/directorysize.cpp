@@ -166,8 +166,6 @@ bool RunWalk(REALobject instance, REALfolderItem folder, int32_t recursive, int3
   return true;
 }
 
-int32_t Sum(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-
 }  // namespace
 
 REALobject CalculateDirectorySizeYVK(REALfolderItem folder, int32_t recursive, int32_t ticks) {
@@ -182,80 +180,3 @@ BooleanResult DirectorySizeUpdate(REALobject instance, REALfolderItem folder, in
 }
 
 void DirectorySizeClose(REALobject instance) { ReleaseDirectory(DirectorySizeDataOf(instance)); }
-
-double DirectorySizePhysicalDataForkSize(REALobject instance, uint32_t) {
-  const DirectorySizeData* d = DirectorySizeDataOf(instance);
-  return d->VisiblePhysicalDataForkSize + d->HiddenPhysicalDataForkSize;
-}
-
-double DirectorySizeLogicalDataForkSize(REALobject instance, uint32_t) {
-  const DirectorySizeData* d = DirectorySizeDataOf(instance);
-  return d->VisibleLogicalDataForkSize + d->HiddenLogicalDataForkSize;
-}
-
-double DirectorySizePhysicalResourceForkSize(REALobject instance, uint32_t) {
-  const DirectorySizeData* d = DirectorySizeDataOf(instance);
-  return d->VisiblePhysicalResourceForkSize + d->HiddenPhysicalResourceForkSize;
-}
-
-double DirectorySizeLogicalResourceForkSize(REALobject instance, uint32_t) {
-  const DirectorySizeData* d = DirectorySizeDataOf(instance);
-  return d->VisibleLogicalResourceForkSize + d->HiddenLogicalResourceForkSize;
-}
-
-double DirectorySizePhysicalTotalSize(REALobject instance, uint32_t) {
-  const DirectorySizeData* d = DirectorySizeDataOf(instance);
-  return d->VisiblePhysicalDataForkSize + d->VisiblePhysicalResourceForkSize + d->HiddenPhysicalDataForkSize +
-         d->HiddenPhysicalResourceForkSize;
-}
-
-double DirectorySizeLogicalTotalSize(REALobject instance, uint32_t) {
-  const DirectorySizeData* d = DirectorySizeDataOf(instance);
-  return d->VisibleLogicalDataForkSize + d->VisibleLogicalResourceForkSize + d->HiddenLogicalDataForkSize +
-         d->HiddenLogicalResourceForkSize;
-}
-
-double DirectorySizeHiddenPhysicalTotalSize(REALobject instance, uint32_t) {
-  const DirectorySizeData* d = DirectorySizeDataOf(instance);
-  return d->HiddenPhysicalDataForkSize + d->HiddenPhysicalResourceForkSize;
-}
-
-double DirectorySizeHiddenLogicalTotalSize(REALobject instance, uint32_t) {
-  const DirectorySizeData* d = DirectorySizeDataOf(instance);
-  return d->HiddenLogicalDataForkSize + d->HiddenLogicalResourceForkSize;
-}
-
-double DirectorySizeVisiblePhysicalTotalSize(REALobject instance, uint32_t) {
-  const DirectorySizeData* d = DirectorySizeDataOf(instance);
-  return d->VisiblePhysicalDataForkSize + d->VisiblePhysicalResourceForkSize;
-}
-
-double DirectorySizeVisibleLogicalTotalSize(REALobject instance, uint32_t) {
-  const DirectorySizeData* d = DirectorySizeDataOf(instance);
-  return d->VisibleLogicalDataForkSize + d->VisibleLogicalResourceForkSize;
-}
-
-int32_t DirectorySizeFolderCount(REALobject instance, uint32_t) {
-  const DirectorySizeData* d = DirectorySizeDataOf(instance);
-  return Sum(d->HiddenFolderCount, d->VisibleFolderCount);
-}
-
-int32_t DirectorySizeItemCount(REALobject instance, uint32_t) {
-  const DirectorySizeData* d = DirectorySizeDataOf(instance);
-  return Sum(Sum(d->HiddenFilesCount, d->HiddenFolderCount), Sum(d->VisibleFilesCount, d->VisibleFolderCount));
-}
-
-int32_t DirectorySizeFilesCount(REALobject instance, uint32_t) {
-  const DirectorySizeData* d = DirectorySizeDataOf(instance);
-  return Sum(d->HiddenFilesCount, d->VisibleFilesCount);
-}
-
-int32_t DirectorySizeHiddenItemCount(REALobject instance, uint32_t) {
-  const DirectorySizeData* d = DirectorySizeDataOf(instance);
-  return Sum(d->HiddenFilesCount, d->HiddenFolderCount);
-}
-
-int32_t DirectorySizeVisibleItemCount(REALobject instance, uint32_t) {
-  const DirectorySizeData* d = DirectorySizeDataOf(instance);
-  return Sum(d->VisibleFilesCount, d->VisibleFolderCount);
-}

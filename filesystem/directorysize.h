@@ -45,22 +45,20 @@ BooleanResult DirectorySizeUpdate(REALobject instance, REALfolderItem folder, in
 // "Close" and the destructor: releases Directory; sums and counts stay.
 void DirectorySizeClose(REALobject instance);
 
-// The sums, computed on every read.
-double DirectorySizePhysicalDataForkSize(REALobject instance, uint32_t);
-double DirectorySizeLogicalDataForkSize(REALobject instance, uint32_t);
-double DirectorySizePhysicalResourceForkSize(REALobject instance, uint32_t);
-double DirectorySizeLogicalResourceForkSize(REALobject instance, uint32_t);
-double DirectorySizePhysicalTotalSize(REALobject instance, uint32_t);
-double DirectorySizeLogicalTotalSize(REALobject instance, uint32_t);
-double DirectorySizeHiddenPhysicalTotalSize(REALobject instance, uint32_t);
-double DirectorySizeHiddenLogicalTotalSize(REALobject instance, uint32_t);
-double DirectorySizeVisiblePhysicalTotalSize(REALobject instance, uint32_t);
-double DirectorySizeVisibleLogicalTotalSize(REALobject instance, uint32_t);
-int32_t DirectorySizeFolderCount(REALobject instance, uint32_t);
-int32_t DirectorySizeItemCount(REALobject instance, uint32_t);
-int32_t DirectorySizeFilesCount(REALobject instance, uint32_t);
-int32_t DirectorySizeHiddenItemCount(REALobject instance, uint32_t);
-int32_t DirectorySizeVisibleItemCount(REALobject instance, uint32_t);
+// A size property computed on every read: the named double fields added, in order.
+template <double DirectorySizeData::*... Fields>
+double DirectorySizeSum(REALobject instance, uint32_t) {
+  const DirectorySizeData* data = DirectorySizeDataOf(instance);
+  return (0.0 + ... + (data->*Fields));
+}
+
+// A count property computed on every read: the named counts added. Counts are fields the program
+// may assign, so the sum wraps instead of overflowing.
+template <int32_t DirectorySizeData::*... Fields>
+int32_t DirectorySizeCount(REALobject instance, uint32_t) {
+  const DirectorySizeData* data = DirectorySizeDataOf(instance);
+  return static_cast<int32_t>((0u + ... + static_cast<uint32_t>(data->*Fields)));
+}
 
 // Getter and setter of a writable double property: they read and store the 8-byte field.
 template <double DirectorySizeData::*Field>

@@ -10,55 +10,61 @@ namespace {
 const uint32_t kMethodFlags = kStreamRecordFlags;
 const uint32_t kPropertyFlags = kStreamPropertyFlags;
 
-// A sum computed on every read: read-only, through its getter.
-#define COMPUTED(name, type, getter) {0, name, type, kPropertyFlags, FN(getter), 0, 0, {}}
+typedef DirectorySizeData D;
+
+// Sums computed on every read: read-only, through a getter that adds the fields named.
+#define SIZE_SUM(name, ...) {0, name, "Double", kPropertyFlags, FN((DirectorySizeSum<__VA_ARGS__>)), 0, 0, {}}
+#define COUNT_SUM(name, ...) {0, name, "Integer", kPropertyFlags, FN((DirectorySizeCount<__VA_ARGS__>)), 0, 0, {}}
 // A writable double: its own getter and setter on the 8-byte field.
-#define DOUBLE_FIELD(name)                                                                    \
-  {0, #name, "Double", kPropertyFlags, FN(DirectorySizeGetField<&DirectorySizeData::name>), \
-   FN(DirectorySizeSetField<&DirectorySizeData::name>), 0, {}}
+#define DOUBLE_FIELD(name)                                                                           \
+  {0, #name, "Double", kPropertyFlags, FN(DirectorySizeGetField<&D::name>), FN(DirectorySizeSetField<&D::name>), 0, \
+   {}}
 // A 32-bit field the host reads and writes itself.
 #define STANDARD_FIELD(name, type) \
-  {0, #name, type, kPropertyFlags, StandardAccessor, StandardAccessor, offsetof(DirectorySizeData, name), {}}
+  {0, #name, type, kPropertyFlags, StandardAccessor, StandardAccessor, offsetof(D, name), {}}
 
 // ---- DirectorySizeYVK ----
 PropertyEntry gProperties[] = {
     // sums of the visible and hidden fields
-    COMPUTED("PhysicalDataForkSize", "Double", DirectorySizePhysicalDataForkSize),
-    COMPUTED("LogicalDataForkSize", "Double", DirectorySizeLogicalDataForkSize),
-    COMPUTED("PhysicalResourceForkSize", "Double", DirectorySizePhysicalResourceForkSize),
-    COMPUTED("LogicalResourceForkSize", "Double", DirectorySizeLogicalResourceForkSize),
-    COMPUTED("PhysicalTotalSize", "Double", DirectorySizePhysicalTotalSize),
-    COMPUTED("LogicalTotalSize", "Double", DirectorySizeLogicalTotalSize),
+    SIZE_SUM("PhysicalDataForkSize", &D::VisiblePhysicalDataForkSize, &D::HiddenPhysicalDataForkSize),
+    SIZE_SUM("LogicalDataForkSize", &D::VisibleLogicalDataForkSize, &D::HiddenLogicalDataForkSize),
+    SIZE_SUM("PhysicalResourceForkSize", &D::VisiblePhysicalResourceForkSize, &D::HiddenPhysicalResourceForkSize),
+    SIZE_SUM("LogicalResourceForkSize", &D::VisibleLogicalResourceForkSize, &D::HiddenLogicalResourceForkSize),
+    SIZE_SUM("PhysicalTotalSize", &D::VisiblePhysicalDataForkSize, &D::VisiblePhysicalResourceForkSize,
+             &D::HiddenPhysicalDataForkSize, &D::HiddenPhysicalResourceForkSize),
+    SIZE_SUM("LogicalTotalSize", &D::VisibleLogicalDataForkSize, &D::VisibleLogicalResourceForkSize,
+             &D::HiddenLogicalDataForkSize, &D::HiddenLogicalResourceForkSize),
     // hidden files
     DOUBLE_FIELD(HiddenPhysicalDataForkSize),
     DOUBLE_FIELD(HiddenLogicalDataForkSize),
     DOUBLE_FIELD(HiddenPhysicalResourceForkSize),
     DOUBLE_FIELD(HiddenLogicalResourceForkSize),
-    COMPUTED("HiddenPhysicalTotalSize", "Double", DirectorySizeHiddenPhysicalTotalSize),
-    COMPUTED("HiddenLogicalTotalSize", "Double", DirectorySizeHiddenLogicalTotalSize),
+    SIZE_SUM("HiddenPhysicalTotalSize", &D::HiddenPhysicalDataForkSize, &D::HiddenPhysicalResourceForkSize),
+    SIZE_SUM("HiddenLogicalTotalSize", &D::HiddenLogicalDataForkSize, &D::HiddenLogicalResourceForkSize),
     // visible files
     DOUBLE_FIELD(VisiblePhysicalDataForkSize),
     DOUBLE_FIELD(VisibleLogicalDataForkSize),
     DOUBLE_FIELD(VisiblePhysicalResourceForkSize),
     DOUBLE_FIELD(VisibleLogicalResourceForkSize),
-    COMPUTED("VisiblePhysicalTotalSize", "Double", DirectorySizeVisiblePhysicalTotalSize),
-    COMPUTED("VisibleLogicalTotalSize", "Double", DirectorySizeVisibleLogicalTotalSize),
+    SIZE_SUM("VisiblePhysicalTotalSize", &D::VisiblePhysicalDataForkSize, &D::VisiblePhysicalResourceForkSize),
+    SIZE_SUM("VisibleLogicalTotalSize", &D::VisibleLogicalDataForkSize, &D::VisibleLogicalResourceForkSize),
     // the folder of the last walk
     STANDARD_FIELD(Directory, "Folderitem"),
     // counts
-    COMPUTED("FolderCount", "Integer", DirectorySizeFolderCount),
-    COMPUTED("ItemCount", "Integer", DirectorySizeItemCount),
-    COMPUTED("FilesCount", "Integer", DirectorySizeFilesCount),
+    COUNT_SUM("FolderCount", &D::HiddenFolderCount, &D::VisibleFolderCount),
+    COUNT_SUM("ItemCount", &D::HiddenFilesCount, &D::HiddenFolderCount, &D::VisibleFilesCount, &D::VisibleFolderCount),
+    COUNT_SUM("FilesCount", &D::HiddenFilesCount, &D::VisibleFilesCount),
     STANDARD_FIELD(Cancel, "Boolean"),
     STANDARD_FIELD(HiddenFolderCount, "Integer"),
-    COMPUTED("HiddenItemCount", "Integer", DirectorySizeHiddenItemCount),
+    COUNT_SUM("HiddenItemCount", &D::HiddenFilesCount, &D::HiddenFolderCount),
     STANDARD_FIELD(HiddenFilesCount, "Integer"),
     STANDARD_FIELD(VisibleFolderCount, "Integer"),
-    COMPUTED("VisibleItemCount", "Integer", DirectorySizeVisibleItemCount),
+    COUNT_SUM("VisibleItemCount", &D::VisibleFilesCount, &D::VisibleFolderCount),
     STANDARD_FIELD(VisibleFilesCount, "Integer"),
     STANDARD_FIELD(IgnoreHiddenFolderContent, "Boolean"),
 };
-#undef COMPUTED
+#undef SIZE_SUM
+#undef COUNT_SUM
 #undef DOUBLE_FIELD
 #undef STANDARD_FIELD
 
