@@ -1,13 +1,17 @@
 // Times the directory-size plug-in's walk in-process on the stand-in host, and Wine's own
-// "cmd /c dir /s /a" of the same tree, each the best of several runs after one warm-up run.
+// "cmd /c dir /s /a" of the same tree: ours the best of several runs after one warm-up run, the
+// dir listing (minutes under Wine) the best of a few runs on the cache that ours has warmed.
 //
-//   directorysize_bench [--runs N] [--json FILE] <tree>
+//   directorysize_bench [--runs N] [--dir-runs M] [--empty FOLDER] [--json FILE] <tree>
 //
-// <tree> is a Windows path (Z:\...). Prints one JSON object per line (to FILE instead of stdout):
+// <tree> and FOLDER are Windows paths (Z:\...). Prints one JSON object per line (to FILE instead):
 //   {"tool": "ours", "ticks": t, "ms": best, "files": n, "folders": m, "bytes": b}
+//   {"tool": "search_floor", "ms": folders listed x per folder, "per_folder_us": us}
 //   {"tool": "wine_dir", "ms": net, "gross_ms": best, "startup_ms": s}
-// or {"tool": ..., "error": text}. The dir listing goes to NUL; the start-up of an empty cmd (best of
-// the same runs) is taken out of its time, since ours pays no process start.
+// or {"tool": ..., "error": text}. The search floor is what opening and closing one directory search
+// of the empty FOLDER costs under Wine, times the tree's folders: the part of any walk through the
+// system's directory search that no walk can avoid. The dir listing goes to NUL; the start-up of an
+// empty cmd (best of the same runs) is taken out of its time, since ours pays no process start.
 #include <windows.h>
 
 #include <cstdio>
@@ -17,36 +21,12 @@
 #include <string>
 
 #include "host/host.h"
+#include "timing.h"
 
 namespace {
 
 const char* const kPlugin = "YVKDirectorySizePlugin.dll";
 const char* const kCalculate = "CalculateDirectorySizeYVK(recursive as boolean, ticks as integer) as DirectorySizeYVK";
-
-double Milliseconds() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-// Best time of `runs` calls after one warm-up call; negative when a call fails.
-double BestOf(int runs, const std::function<bool()>& call) {
-  if (!call()) return -1;
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    double t0 = Milliseconds();
-    bool ok = call();
-    double t = Milliseconds() - t0;
-    if (!ok) return -1;
-    if (t < best) best = t;
-  }
-  return best;
-}
 
 std::string Utf8FromAnsi(const char* text) {
   wchar_t wide[4096];
@@ -77,23 +57,28 @@ bool Run(const std::string& commandLine) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = 5;
+  int runs = 5, dirRuns = 1;
   const char* jsonPath = nullptr;
   const char* tree = nullptr;
+  const char* empty = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
       runs = atoi(argv[++i]);
+    } else if (strcmp(argv[i], "--dir-runs") == 0 && i + 1 < argc) {
+      dirRuns = atoi(argv[++i]);
+    } else if (strcmp(argv[i], "--empty") == 0 && i + 1 < argc) {
+      empty = argv[++i];
     } else if (strcmp(argv[i], "--json") == 0 && i + 1 < argc) {
       jsonPath = argv[++i];
     } else if (argv[i][0] != '-' && !tree) {
       tree = argv[i];
     } else {
-      fprintf(stderr, "usage: directorysize_bench [--runs N] [--json FILE] <tree>\n");
+      fprintf(stderr, "usage: directorysize_bench [--runs N] [--dir-runs M] [--empty FOLDER] [--json FILE] <tree>\n");
       return 2;
     }
   }
-  if (!tree || runs < 1) {
-    fprintf(stderr, "usage: directorysize_bench [--runs N] [--json FILE] <tree>\n");
+  if (!tree || runs < 1 || dirRuns < 1) {
+    fprintf(stderr, "usage: directorysize_bench [--runs N] [--dir-runs M] [--empty FOLDER] [--json FILE] <tree>\n");
     return 2;
   }
   FILE* out = jsonPath ? fopen(jsonPath, "w") : stdout;
@@ -108,8 +93,9 @@ int main(int argc, char** argv) {
 
   // Ours: without turns for the host, and with a turn offered every 16 ms as a program would ask.
   REALfolderItem folder = host::NewFolderItem(Utf8FromAnsi(tree));
+  double folders = 0;
   for (int ticks : {0, 1}) {
-    double files = 0, folders = 0, bytes = 0;
+    double files = 0, bytes = 0;
     double ms = BestOf(runs, [&] {
       REALobject size = host::CallExtension("folderitem", folder, kCalculate, {true, ticks}).object();
       if (!size) return false;
@@ -129,9 +115,32 @@ int main(int argc, char** argv) {
   host::Release(folder);
   host::Unload();
 
+  // One directory search opened and closed, as often as the tree has folders.
+  if (empty) {
+    const std::string pattern = std::string(empty) + "\\*.*";
+    const int searches = static_cast<int>(folders) + 1;  // the top folder and every subfolder
+    const double ms = BestOf(runs, [&] {
+      for (int i = 0; i < searches; ++i) {
+        WIN32_FIND_DATAA entry;
+        HANDLE search = FindFirstFileA(pattern.c_str(), &entry);
+        if (search == INVALID_HANDLE_VALUE) return false;
+        while (FindNextFileA(search, &entry)) {
+        }
+        FindClose(search);
+      }
+      return true;
+    });
+    if (ms < 0)
+      fprintf(out, "{\"tool\": \"search_floor\", \"error\": \"no search of %s\"}\n", empty);
+    else
+      fprintf(out, "{\"tool\": \"search_floor\", \"ms\": %.3f, \"per_folder_us\": %.1f}\n", ms, 1000.0 * ms / searches);
+    fflush(out);
+  }
+
   // Wine's own listing, printed to NUL, less the start-up of an empty cmd.
   const double startup = BestOf(runs, [] { return Run("cmd.exe /c rem"); });
-  const double gross = BestOf(runs, [&] { return Run(std::string("cmd.exe /c dir /s /a \"") + tree + "\" > NUL"); });
+  const double gross =
+      BestOf(dirRuns, [&] { return Run(std::string("cmd.exe /c dir /s /a \"") + tree + "\" > NUL"); }, false);
   if (startup < 0 || gross < 0)
     fprintf(out, "{\"tool\": \"wine_dir\", \"error\": \"cmd failed\"}\n");
   else
