@@ -72,8 +72,9 @@ int32_t ListFolder(Walk& walk, size_t length);
 // Lists a subfolder of the folder whose path fills walk.path up to `length`. The short (8.3) name
 // is used where the system has one: it is plain ASCII and keeps deep paths short.
 int32_t EnterFolder(Walk& walk, size_t length, const WIN32_FIND_DATAA& entry) {
-  const char* name = entry.cAlternateFileName[0] ? entry.cAlternateFileName : entry.cFileName;
-  const size_t nameLength = strnlen(name, sizeof entry.cFileName);
+  const bool shortName = entry.cAlternateFileName[0] != 0;
+  const char* name = shortName ? entry.cAlternateFileName : entry.cFileName;
+  const size_t nameLength = strnlen(name, shortName ? sizeof entry.cAlternateFileName : sizeof entry.cFileName);
   if (length + nameLength + 1 + sizeof kPattern > sizeof walk.path) return ERROR_FILENAME_EXCED_RANGE;
   memcpy(walk.path + length, name, nameLength);
   walk.path[length + nameLength] = '\\';
