@@ -30,37 +30,13 @@
 #include <vector>
 
 #include "host/host.h"
+#include "timing.h"
 
 namespace {
 
 const char* const kPlugin = "YVKPicturePlugin.dll";
 const int kSide = 4096;       // the benchmark picture is kSide x kSide
 const int kSmallSide = 1000;  // source of the cubic enlargement
-
-double Milliseconds() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-// Best time of `runs` calls after one warm-up call; a negative result when a call fails.
-double BestOf(int runs, const std::function<bool()>& call) {
-  if (!call()) return -1;
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    double t0 = Milliseconds();
-    bool ok = call();
-    double t = Milliseconds() - t0;
-    if (!ok) return -1;
-    if (t < best) best = t;
-  }
-  return best;
-}
 
 struct Size {
   int width, height;
