@@ -35,20 +35,16 @@ void Resize(RamStreamData* data, int32_t n) {
   data->memoryUsed = n;
 }
 
-// Makes length reach end, growing the capacity to end plus the slack when needed. A stream whose
-// buffer could not grow holds nothing any more: false, with length 0.
+// Makes length reach end, growing the capacity to end plus the slack when needed. Length becomes end
+// even when the buffer could not grow; the stream has then lost its buffer, and the result is false.
 bool MakeRoom(RamStreamData* data, int32_t end) {
   if (data->length >= end) return true;
   if (data->memoryUsed < end) {
     int64_t wanted = static_cast<int64_t>(end) + kGrowthSlack;
     Resize(data, wanted > INT32_MAX ? INT32_MAX : static_cast<int32_t>(wanted));
-    if (!data->buffer) {
-      data->length = 0;
-      return false;
-    }
   }
   data->length = end;
-  return true;
+  return data->buffer != 0;
 }
 
 // ---- byte primitives ----
@@ -115,6 +111,7 @@ bool GetRamEOF(REALobject self, uint32_t) {
 }
 
 // Grows the capacity when needed; shrinking keeps the capacity and the bytes before the new length.
+// A buffer that could not grow is gone, with a capacity of 0, so the length becomes 0.
 void SetRamLength(REALobject self, uint32_t, int32_t value) {
   RamStreamData* data = Data(self);
   if (!data || !data->buffer) return;

@@ -169,6 +169,38 @@ TEST_F(LargeFiles, AttributeMasks) {
   host::PatchImport(host::Module(), "KERNEL32.dll", "GetFileAttributesA", original);
 }
 
+// What GetCompressedFileSizeA answers in the next test: the two words, and the error it sets (or none).
+DWORD gLow = 0, gHigh = 0, gError = 0;
+DWORD WINAPI FixedCompressedSize(LPCSTR, LPDWORD high) {
+  if (high) *high = gHigh;
+  if (gError) SetLastError(gError);
+  return gLow;
+}
+
+TEST_F(LargeFiles, SizeOnDiskTellsFailuresFromSizesOfTheSameForm) {
+  ASSERT_TRUE(WriteWhole(folder.File("a.bin"), "a"));
+  void* original = host::PatchImport(host::Module(), "KERNEL32.dll", "GetCompressedFileSizeA",
+                                     reinterpret_cast<void*>(&FixedCompressedSize));
+  ASSERT_NE(original, nullptr);
+  struct Case {
+    DWORD low, high, error;
+    double expected;
+  };
+  const Case cases[] = {
+      {0xFFFFFFFF, 0, 0, 4294967295.0},  // a real size with its low word all ones
+      {0xFFFFFFFF, 1, 0, 8589934591.0},
+      {0xFFFFFFFF, 0, ERROR_FILE_NOT_FOUND, 0.0},
+      {5, 2, 0, 8589934597.0},
+  };
+  for (const Case& c : cases) {
+    gLow = c.low, gHigh = c.high, gError = c.error;
+    Held item(host::NewFolderItem(folder.Utf8("a.bin")));
+    SetLastError(ERROR_ACCESS_DENIED);  // left over from some earlier call
+    EXPECT_EQ(host::Call(item, "CompressedFileLengthYVK as double").dbl, c.expected) << c.low << " " << c.high;
+  }
+  host::PatchImport(host::Module(), "KERNEL32.dll", "GetCompressedFileSizeA", original);
+}
+
 // Hides CreateFileW from lookups by name, as on a system without wide file functions.
 FARPROC(WINAPI* gGetProcAddress)(HMODULE, LPCSTR) = nullptr;
 int gWideLookups = 0;
@@ -196,6 +228,31 @@ TEST_F(LargeFiles, CreateTakesTheNarrowOpenWithoutTheWideOne) {
   Held s(Stream("narrow.bin", "create"));
   EXPECT_NE(s.get(), nullptr);
   EXPECT_EQ(gWideLookups, 2);
+}
+
+// A file opened for a stream the host cannot make is closed again: nothing keeps holding it.
+TEST(LargeStreamWithoutInstances, TheOpenedFileIsClosedAgain) {
+  TempFolder folder;
+  ASSERT_TRUE(WriteWhole(folder.File("a.bin"), "abc"));
+  host::Config config;
+  config.hiddenServices = {"PluginNewInstance"};
+  ASSERT_TRUE(host::Load(kLargeStreamPlugin, config));
+  {
+    Held item(host::NewFolderItem(folder.Utf8("a.bin")));
+    for (bool write : {false, true}) {
+      EXPECT_EQ(host::Call(item, "OpenAsLargeBinaryStreamYVK(write as Boolean) as LargeBinaryStreamYVK", {write})
+                    .object(),
+                nullptr);
+      EXPECT_TRUE(WriteWhole(folder.File("a.bin"), "abc")) << "held after the open with write " << write;
+    }
+    EXPECT_EQ(host::Call(item, "CreateLargeBinaryStreamYVK(MacType as string, MacCreator as string) as "
+                               "LargeBinaryStreamYVK",
+                         {nullptr, nullptr})
+                  .object(),
+              nullptr);
+    EXPECT_TRUE(WriteWhole(folder.File("a.bin"), "abc")) << "held after the create";
+  }
+  host::Unload();
 }
 
 }  // namespace

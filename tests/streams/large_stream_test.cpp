@@ -341,6 +341,23 @@ TEST_F(LargeStream, ClosedStreams) {
   EXPECT_TRUE(host::Get(s, "LittleEndian").boolean());
   EXPECT_TRUE(host::Get(s, "NoCache").boolean());
   EXPECT_EQ(ReadWhole(folder.File("closed.bin")), "kept");
+
+  // The system hands a closed handle's value to the next file it opens: the closed stream must not
+  // reach that file, neither by its reads and writes nor by its destructor.
+  ASSERT_TRUE(WriteWhole(folder.File("other.bin"), "other"));
+  HANDLE other = CreateFileW(folder.File("other.bin").c_str(), GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(ReadString(s, 5), "");
+  Write(s, "lost");
+  Resize(s, 0);
+  host::Call(s, "Close");
+  EXPECT_EQ(Length(s), 0.0);
+  host::Release(s.object);  // the destructor runs now
+  s.object = nullptr;
+  EXPECT_EQ(GetFileSize(other, nullptr), 5u) << "the other file's handle is still open";
+  CloseHandle(other);
+  EXPECT_EQ(ReadWhole(folder.File("other.bin")), "other");
 }
 
 TEST_F(LargeStream, NewInstancesAreClosedStreams) {
@@ -370,6 +387,7 @@ TEST_F(LargeStream, NewInstancesAreClosedStreams) {
 TEST_F(LargeStream, AStaleLastErrorDoesNotHideAnOffset) {
   Held s(Create("stale.bin"));
   MoveTo(s, 4294967295.0);  // low word all ones, the form a failure also takes
+  SetLastError(ERROR_ACCESS_DENIED);
   Resize(s, 4294967295.0);
   SetLastError(ERROR_ACCESS_DENIED);
   EXPECT_EQ(Position(s), 4294967295.0);

@@ -348,9 +348,12 @@ TEST_F(RamStreamMemory, AFailedGrowthDropsTheBuffer) {
   gGlobalReAlloc = reinterpret_cast<decltype(gGlobalReAlloc)>(Patch("GlobalReAlloc", reinterpret_cast<void*>(&NoReAlloc)));
   Write(w, "e");
   host::Set(l, "Length", 5);
+  // The write still sets the length to its end; the assignment takes the smaller of the lost capacity.
+  EXPECT_EQ(State(w), "position 4 length 5 capacity 0 eof");
+  EXPECT_EQ(State(l), "position 4 length 0 capacity 0 eof");
   for (REALobject s : {w.get(), l.get()}) {
-    EXPECT_EQ(State(s), "position 4 length 0 capacity 0 eof");
     Write(s, "f");
+    host::Set(s, "Position", 0);
     EXPECT_EQ(Read(s, 1), "");
   }
   EXPECT_EQ(gFrees, 2) << "the old blocks are freed, not leaked";

@@ -1,6 +1,7 @@
 // The stream value layer over an in-memory pair of byte primitives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
