@@ -97,14 +97,6 @@ std::vector<uint32_t> ShellPicture(const std::string& path, int size, UINT flags
   return canvas.Words();
 }
 
-struct HeldString {
-  REALstring string;
-  explicit HeldString(REALstring s) : string(s) {}
-  ~HeldString() { host::Release(string); }
-  HeldString(const HeldString&) = delete;
-  HeldString& operator=(const HeldString&) = delete;
-};
-
 bool Untouched(const std::vector<uint32_t>& words) {
   for (uint32_t w : words)
     if (w != host::kFillWord) return false;

@@ -37,14 +37,6 @@ const char kAddresses[] = "Addresses(index as integer) as string";
 const char kAliases[] = "Aliases(index as integer) as string";
 const std::string kLoopback("\x7F\x00\x00\x01", 4);
 
-struct HeldString {
-  REALstring string;
-  explicit HeldString(REALstring s) : string(s) {}
-  ~HeldString() { host::Release(string); }
-  HeldString(const HeldString&) = delete;
-  HeldString& operator=(const HeldString&) = delete;
-};
-
 REALobject ByName(const std::string& name) {
   HeldString text(host::NewString(name));
   return host::CallGlobal(kByName, {text.string}).object();
