@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/plugin_test.h"
+#include "support/registration_log.h"
 
 namespace {
 
@@ -401,15 +402,13 @@ TEST_F(LookupTest, NewInstanceIsEmpty) {
 
 TEST(LookupRegistration, OrderAndRecords) {
   ASSERT_TRUE(host::Load(kLookupPlugin));
-  std::vector<std::string> seen;
-  for (const host::LogEntry& e : host::RegistrationLog()) seen.push_back(e.service + " " + e.name);
   std::vector<std::string> expected = {
       "RegisterPluginVersion 9",
       "PluginRegisterClass DNSLookupYVK",
       std::string("PluginRegisterMethod ") + kByName,
       std::string("PluginRegisterMethod ") + kByAddress,
   };
-  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(RegistrationCalls(), expected);
   const host::ClassInfo* c = host::FindClass("DNSLookupYVK");
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->record->flags, 0u);
@@ -434,9 +433,7 @@ TEST(LookupRegistration, OrderAndRecords) {
   std::vector<std::string> expectedMethods = {kAddresses, kAliases, "Close"};
   EXPECT_EQ(methods, expectedMethods);
   // The reference rows list the same members in the same order.
-  struct ReferenceRow {
-    const char *deliverable, *owner, *member, *description, *failure;
-  } const reference[] = {
+  const ReferenceRow reference[] = {
 #include "../../tools/reference/YVKLookupPlugin.inc"
   };
   std::vector<std::string> rows, registered = {"DNSLookupYVK "};
