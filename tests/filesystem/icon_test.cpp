@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/import_patch.h"
 #include "support/plugin_test.h"
 #include "support/registration_log.h"
 
@@ -165,9 +166,6 @@ class Tracking {
     Patch(kDrawEx, "USER32.dll", "DrawIconEx", reinterpret_cast<void*>(&TrackDrawIconEx));
     Patch(kDraw, "USER32.dll", "DrawIcon", reinterpret_cast<void*>(&TrackDrawIcon));
   }
-  ~Tracking() {
-    for (int i = 0; i < 5; ++i) host::PatchImport(host::Module(), dlls_[i], names_[i], gOriginals[i]);
-  }
   Tracking(const Tracking&) = delete;
   Tracking& operator=(const Tracking&) = delete;
   // Every icon got is destroyed, and nothing else was destroyed or drawn.
@@ -180,13 +178,10 @@ class Tracking {
 
  private:
   void Patch(int which, const char* dll, const char* name, void* replacement) {
-    dlls_[which] = dll;
-    names_[which] = name;
-    gOriginals[which] = host::PatchImport(host::Module(), dll, name, replacement);
+    gOriginals[which] = patches_.Add(dll, name, replacement);
     ASSERT_NE(gOriginals[which], nullptr) << name;
   }
-  const char* dlls_[5] = {};
-  const char* names_[5] = {};
+  ImportPatches patches_;
 };
 
 // ---- icons as pictures ----

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/import_patch.h"
 #include "support/plugin_test.h"
 #include "support/registration_log.h"
 
@@ -166,22 +167,15 @@ class Substituting {
  public:
   Substituting() {
     gSubstitute = Substitute();
-    byName_ = host::PatchImport(host::Module(), "WS2_32.dll", "gethostbyname",
-                                reinterpret_cast<void*>(&SubstituteByName));
-    byAddress_ = host::PatchImport(host::Module(), "WS2_32.dll", "gethostbyaddr",
-                                   reinterpret_cast<void*>(&SubstituteByAddress));
-    EXPECT_TRUE(byName_ && byAddress_);
-  }
-  ~Substituting() {
-    host::PatchImport(host::Module(), "WS2_32.dll", "gethostbyname", byName_);
-    host::PatchImport(host::Module(), "WS2_32.dll", "gethostbyaddr", byAddress_);
+    void* byName = patches_.Add("WS2_32.dll", "gethostbyname", &SubstituteByName);
+    void* byAddress = patches_.Add("WS2_32.dll", "gethostbyaddr", &SubstituteByAddress);
+    EXPECT_TRUE(byName && byAddress);
   }
   Substituting(const Substituting&) = delete;
   Substituting& operator=(const Substituting&) = delete;
 
  private:
-  void* byName_;
-  void* byAddress_;
+  ImportPatches patches_;
 };
 
 // An answer of the given name, aliases and addresses of the given family and length.
