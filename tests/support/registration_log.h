@@ -5,15 +5,7 @@
 #include <vector>
 
 #include "host/host.h"
-
-// A row of the command-line reference, as tools/reference/<deliverable>.inc lists them.
-struct ReferenceRow {
-  const char* deliverable;
-  const char* owner;
-  const char* member;
-  const char* description;
-  const char* failure;
-};
+#include "tools/reference.h"  // ReferenceRow, for the rows of tools/reference/<deliverable>.inc
 
 // Every registration call as "service name", in the order the plug-in made them.
 inline std::vector<std::string> RegistrationCalls() {
