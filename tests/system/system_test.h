@@ -1,4 +1,4 @@
-// The test fixture for YVKMainPlugin and small helpers of its tests.
+// The test fixture for YVKMainPlugin.
 #pragma once
 #include <string>
 
