@@ -50,7 +50,7 @@ else()
   add_test(NAME tools_native_tests COMMAND tools_native_tests)
 
   # The fuzz target's seed corpus replayed as a plain program under GCC's sanitizers.
-  add_executable(script_fuzz_replay tests/tools/fuzz/script_fuzz.cpp tests/fuzz/replay_main.cpp ${SCRIPT_PARSER_SOURCES})
+  add_executable(script_fuzz_replay tests/tools/fuzz/script_fuzz.cpp tests/support/replay_main.cpp ${SCRIPT_PARSER_SOURCES})
   target_include_directories(script_fuzz_replay PRIVATE ${CMAKE_SOURCE_DIR})
   file(GLOB SCRIPT_CORPUS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/tools/fuzz/corpus/*)
   add_test(NAME script_fuzz_replay COMMAND script_fuzz_replay ${SCRIPT_CORPUS})

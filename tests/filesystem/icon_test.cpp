@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "support/import_patch.h"
 #include "support/plugin_test.h"
+#include "support/registration_log.h"
 
 namespace {
 
@@ -97,14 +99,6 @@ std::vector<uint32_t> ShellPicture(const std::string& path, int size, UINT flags
   return canvas.Words();
 }
 
-struct HeldString {
-  REALstring string;
-  explicit HeldString(REALstring s) : string(s) {}
-  ~HeldString() { host::Release(string); }
-  HeldString(const HeldString&) = delete;
-  HeldString& operator=(const HeldString&) = delete;
-};
-
 bool Untouched(const std::vector<uint32_t>& words) {
   for (uint32_t w : words)
     if (w != host::kFillWord) return false;
@@ -172,9 +166,6 @@ class Tracking {
     Patch(kDrawEx, "USER32.dll", "DrawIconEx", reinterpret_cast<void*>(&TrackDrawIconEx));
     Patch(kDraw, "USER32.dll", "DrawIcon", reinterpret_cast<void*>(&TrackDrawIcon));
   }
-  ~Tracking() {
-    for (int i = 0; i < 5; ++i) host::PatchImport(host::Module(), dlls_[i], names_[i], gOriginals[i]);
-  }
   Tracking(const Tracking&) = delete;
   Tracking& operator=(const Tracking&) = delete;
   // Every icon got is destroyed, and nothing else was destroyed or drawn.
@@ -187,13 +178,10 @@ class Tracking {
 
  private:
   void Patch(int which, const char* dll, const char* name, void* replacement) {
-    dlls_[which] = dll;
-    names_[which] = name;
-    gOriginals[which] = host::PatchImport(host::Module(), dll, name, replacement);
+    gOriginals[which] = patches_.Add(dll, name, replacement);
     ASSERT_NE(gOriginals[which], nullptr) << name;
   }
-  const char* dlls_[5] = {};
-  const char* names_[5] = {};
+  ImportPatches patches_;
 };
 
 // ---- icons as pictures ----
@@ -572,32 +560,9 @@ TEST_F(IconTest, PropertiesStartAtZeroAndKeepWhatIsAssigned) {
 
 // ---- registration ----
 
-struct ReferenceRow {
-  const char* deliverable;
-  const char* owner;
-  const char* member;
-  const char* description;
-  const char* failure;
-};
 const ReferenceRow kReference[] = {
 #include "../../tools/reference/YVKIconPlugin.inc"
 };
-
-// "owner | member" for every registered item in order: a class, its properties and methods; an
-// extension's methods; global methods.
-std::vector<std::string> Registered() {
-  std::vector<std::string> rows;
-  size_t global = 0;
-  for (const host::LogEntry& e : host::RegistrationLog()) {
-    if (e.service == "PluginRegisterMethod") rows.push_back(" | " + host::GlobalMethods()[global++].declaration);
-    if (e.service != "PluginRegisterClass" && e.service != "PluginRegisterClassExtension") continue;
-    const ClassDefinition* d = static_cast<const ClassDefinition*>(e.record);
-    if (e.service == "PluginRegisterClass") rows.push_back(e.name + " | ");
-    for (uint32_t i = 0; i < d->propertyCount; ++i) rows.push_back(e.name + " | " + d->properties[i].name);
-    for (uint32_t i = 0; i < d->methodCount; ++i) rows.push_back(e.name + " | " + d->methods[i].declaration);
-  }
-  return rows;
-}
 
 // "name Type at offset" of each property.
 std::vector<std::string> FieldsOf(const host::ClassInfo* c) {
@@ -611,7 +576,7 @@ TEST(IconRegistration, EveryMemberInOrderAsTheReferenceListsIt) {
   ASSERT_TRUE(host::Load(kIconPlugin));
   std::vector<std::string> reference;
   for (const ReferenceRow& r : kReference) reference.push_back(std::string(r.owner) + " | " + r.member);
-  EXPECT_EQ(Registered(), reference);
+  EXPECT_EQ(RegisteredRows(), reference);
   for (const host::Method& m : host::GlobalMethods()) EXPECT_EQ(m.flags, 0u) << m.declaration;
   const host::ClassInfo* icon = host::FindClass("IconYVK");
   const host::ClassInfo* family = host::FindClass("IconFamilyYVK");
@@ -628,8 +593,6 @@ TEST(IconRegistration, EveryMemberInOrderAsTheReferenceListsIt) {
 
 TEST(IconRegistration, OrderAndRecords) {
   ASSERT_TRUE(host::Load(kIconPlugin));
-  std::vector<std::string> seen;
-  for (const host::LogEntry& e : host::RegistrationLog()) seen.push_back(e.service + " " + e.name);
   std::vector<std::string> expected = {
       "RegisterPluginVersion 9",
       "PluginRegisterClass IconYVK",
@@ -639,7 +602,7 @@ TEST(IconRegistration, OrderAndRecords) {
       "PluginRegisterMethod NewIconFamilyYVK as IconFamilyYVK",
       "PluginRegisterMethod CompositeIconsYVK(ForeGround as IconYVK, BackGround as IconYVK) as IconYVK",
   };
-  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(RegistrationCalls(), expected);
   for (const host::ClassInfo* c : host::Classes()) {
     EXPECT_EQ(c->record->flags, 0u) << c->name;
     EXPECT_EQ(c->constructor, nullptr) << c->name;

@@ -1,7 +1,7 @@
 // Fuzz target for the "PPIC" string reader: any bytes either fail to parse or decode without reading
 // outside the string, and an accepted string's pixels survive writing and reading back.
-// Built with -fsanitize=fuzzer; linked with replay_main.cpp instead it is a plain program that runs the
-// files named on its command line through the same checks.
+// Built with -fsanitize=fuzzer; linked with tests/support/replay_main.cpp instead it is a plain program that
+// runs the files named on its command line through the same checks.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>

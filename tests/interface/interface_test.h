@@ -8,13 +8,3 @@ inline const char* const kMenuPlugin = "YVKMenuPlugin.dll";
 using RectTest = PluginTestOf<&kRectPlugin>;
 using FontTest = PluginTestOf<&kFontPlugin>;
 using MenuTest = PluginTestOf<&kMenuPlugin>;
-
-// Holds a host string for the length of a test.
-struct HeldString {
-  REALstring string;
-  explicit HeldString(REALstring s) : string(s) {}
-  ~HeldString() { host::Release(string); }
-  HeldString(const HeldString&) = delete;
-  HeldString& operator=(const HeldString&) = delete;
-  operator REALstring() const { return string; }
-};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "interface_test.h"
+#include "support/import_patch.h"
 
 namespace {
 // What the replaced message box was given.
@@ -33,14 +34,12 @@ int WINAPI FakeMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
   return gPressed;
 }
 
-void* gOriginalBox = nullptr;
-
 class Alerts : public MenuTest {
  protected:
   void SetUp() override {
     MenuTest::SetUp();
-    gOriginalBox = host::PatchImport(host::Module(), "USER32.dll", "MessageBoxA", reinterpret_cast<void*>(&FakeMessageBox));
-    ASSERT_NE(gOriginalBox, nullptr) << "the message box must be replaced before any alert runs";
+    ASSERT_NE(patches_.Add("USER32.dll", "MessageBoxA", &FakeMessageBox), nullptr)
+        << "the message box must be replaced before any alert runs";
     gBoxes.clear();
     gRawLength = 0;
     gPressed = IDOK;
@@ -48,8 +47,7 @@ class Alerts : public MenuTest {
   }
   void TearDown() override {
     gWhileShown = nullptr;
-    if (gOriginalBox) host::PatchImport(host::Module(), "USER32.dll", "MessageBoxA", gOriginalBox);
-    gOriginalBox = nullptr;
+    patches_.Clear();
     MenuTest::TearDown();
   }
   // Sets a string property from bytes; nil for a null pointer.
@@ -58,6 +56,9 @@ class Alerts : public MenuTest {
     host::Set(alert, property, s);
     host::Release(s);
   }
+
+ private:
+  ImportPatches patches_;
 };
 
 TEST_F(Alerts, ShortTitleWithStopIconAndOk) {

@@ -5,62 +5,20 @@
 #include <vector>
 
 #include "interface_test.h"
+#include "support/registration_log.h"
 
 namespace {
-struct ReferenceRow {
-  const char* deliverable;
-  const char* owner;
-  const char* member;
-  const char* description;
-  const char* failure;
-};
 const ReferenceRow kReference[] = {
 #include "../../tools/reference/YVKRectPlugin.inc"
 #include "../../tools/reference/YVKFontPlugin.inc"
 #include "../../tools/reference/YVKMenuPlugin.inc"
 };
 
-// "owner | member" for every registered item in order: a class, its properties and methods; an
-// extension's methods; global methods.
-std::vector<std::string> Registered() {
-  std::vector<std::string> rows;
-  size_t global = 0;
-  for (const host::LogEntry& e : host::RegistrationLog()) {
-    if (e.service == "PluginRegisterMethod") {
-      rows.push_back(" | " + host::GlobalMethods()[global++].declaration);
-      continue;
-    }
-    if (e.service != "PluginRegisterClass" && e.service != "PluginRegisterClassExtension") continue;
-    const ClassDefinition* d = static_cast<const ClassDefinition*>(e.record);
-    if (e.service == "PluginRegisterClass") rows.push_back(e.name + " | ");
-    for (uint32_t i = 0; i < d->propertyCount; ++i) rows.push_back(e.name + " | " + d->properties[i].name);
-    for (uint32_t i = 0; i < d->methodCount; ++i) rows.push_back(e.name + " | " + d->methods[i].declaration);
-  }
-  return rows;
-}
-
 std::vector<std::string> ReferenceOf(const char* deliverable) {
   std::vector<std::string> rows;
   for (const ReferenceRow& r : kReference)
     if (strcmp(r.deliverable, deliverable) == 0) rows.push_back(std::string(r.owner) + " | " + r.member);
   return rows;
-}
-
-// Registration services called, classes and extensions by name, global methods counted.
-std::vector<std::string> Sequence() {
-  std::vector<std::string> seen;
-  int globals = 0;
-  for (const host::LogEntry& e : host::RegistrationLog()) {
-    if (e.service == "PluginRegisterMethod") {
-      ++globals;
-      continue;
-    }
-    seen.push_back(e.service == "PluginRegisterClassExtension" ? "extension " + e.name
-                   : e.service == "PluginRegisterClass"        ? "class " + e.name
-                                                               : e.service);
-  }
-  if (globals) seen.push_back(std::to_string(globals) + " global methods");
-  return seen;
 }
 
 // "name Type accessor" of each property: field for the host's own accessor, functions otherwise,
@@ -102,10 +60,11 @@ void ExpectZeroFlags() {
 
 TEST(InterfaceRegistration, Rect) {
   ASSERT_TRUE(host::Load(kRectPlugin));
-  EXPECT_EQ(Sequence(), (std::vector<std::string>{"RegisterPluginVersion", "class DoublePointYVK",
-                                                  "class DoubleRectYVK", "class IntegerPointYVK",
-                                                  "class IntegerRectYVK", "extension window", "7 global methods"}));
-  EXPECT_EQ(Registered(), ReferenceOf("YVKRectPlugin"));
+  EXPECT_EQ(RegistrationSequence(),
+            (std::vector<std::string>{"RegisterPluginVersion", "class DoublePointYVK", "class DoubleRectYVK",
+                                      "class IntegerPointYVK", "class IntegerRectYVK", "extension window",
+                                      "7 global methods"}));
+  EXPECT_EQ(RegisteredRows(), ReferenceOf("YVKRectPlugin"));
   ExpectZeroFlags();
   EXPECT_EQ(PropertiesOf("IntegerRectYVK"),
             (std::vector<std::string>{"Left Integer field", "Top Integer field", "Bottom Integer field",
@@ -152,11 +111,11 @@ TEST(InterfaceRegistration, Rect) {
 
 TEST(InterfaceRegistration, Font) {
   ASSERT_TRUE(host::Load(kFontPlugin));
-  EXPECT_EQ(Sequence(), (std::vector<std::string>{"RegisterPluginVersion", "class FontYVK",
-                                                  "class FontFamilyFontIteratorYVK", "class FontFamilyYVK",
-                                                  "class FontFamilyIteratorYVK", "extension folderitem",
-                                                  "2 global methods"}));
-  EXPECT_EQ(Registered(), ReferenceOf("YVKFontPlugin"));
+  EXPECT_EQ(RegistrationSequence(),
+            (std::vector<std::string>{"RegisterPluginVersion", "class FontYVK", "class FontFamilyFontIteratorYVK",
+                                      "class FontFamilyYVK", "class FontFamilyIteratorYVK", "extension folderitem",
+                                      "2 global methods"}));
+  EXPECT_EQ(RegisteredRows(), ReferenceOf("YVKFontPlugin"));
   ExpectZeroFlags();
   std::vector<std::string> fontProperties = PropertiesOf("FontYVK");
   EXPECT_EQ(fontProperties,
@@ -180,10 +139,10 @@ TEST(InterfaceRegistration, Font) {
 
 TEST(InterfaceRegistration, Menu) {
   ASSERT_TRUE(host::Load(kMenuPlugin));
-  EXPECT_EQ(Sequence(), (std::vector<std::string>{"RegisterPluginVersion", "class StandardAlertYVK", "class MenuYVK",
-                                                  "class MenuBarYVK", "extension PopupMenu",
-                                                  "extension application"}));
-  EXPECT_EQ(Registered(), ReferenceOf("YVKMenuPlugin"));
+  EXPECT_EQ(RegistrationSequence(),
+            (std::vector<std::string>{"RegisterPluginVersion", "class StandardAlertYVK", "class MenuYVK",
+                                      "class MenuBarYVK", "extension PopupMenu", "extension application"}));
+  EXPECT_EQ(RegisteredRows(), ReferenceOf("YVKMenuPlugin"));
   ExpectZeroFlags();
   std::vector<std::string> expected;
   for (const char* p : {"Error String", "Moveable Boolean", "Type Integer", "Explanation String",

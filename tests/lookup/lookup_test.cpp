@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "support/import_patch.h"
 #include "support/plugin_test.h"
+#include "support/registration_log.h"
 
 namespace {
 
@@ -36,14 +38,6 @@ const char kByAddress[] = "LookupHostbyAddressYVK(HostAddress as string) as DNSL
 const char kAddresses[] = "Addresses(index as integer) as string";
 const char kAliases[] = "Aliases(index as integer) as string";
 const std::string kLoopback("\x7F\x00\x00\x01", 4);
-
-struct HeldString {
-  REALstring string;
-  explicit HeldString(REALstring s) : string(s) {}
-  ~HeldString() { host::Release(string); }
-  HeldString(const HeldString&) = delete;
-  HeldString& operator=(const HeldString&) = delete;
-};
 
 REALobject ByName(const std::string& name) {
   HeldString text(host::NewString(name));
@@ -173,22 +167,15 @@ class Substituting {
  public:
   Substituting() {
     gSubstitute = Substitute();
-    byName_ = host::PatchImport(host::Module(), "WS2_32.dll", "gethostbyname",
-                                reinterpret_cast<void*>(&SubstituteByName));
-    byAddress_ = host::PatchImport(host::Module(), "WS2_32.dll", "gethostbyaddr",
-                                   reinterpret_cast<void*>(&SubstituteByAddress));
-    EXPECT_TRUE(byName_ && byAddress_);
-  }
-  ~Substituting() {
-    host::PatchImport(host::Module(), "WS2_32.dll", "gethostbyname", byName_);
-    host::PatchImport(host::Module(), "WS2_32.dll", "gethostbyaddr", byAddress_);
+    void* byName = patches_.Add("WS2_32.dll", "gethostbyname", &SubstituteByName);
+    void* byAddress = patches_.Add("WS2_32.dll", "gethostbyaddr", &SubstituteByAddress);
+    EXPECT_TRUE(byName && byAddress);
   }
   Substituting(const Substituting&) = delete;
   Substituting& operator=(const Substituting&) = delete;
 
  private:
-  void* byName_;
-  void* byAddress_;
+  ImportPatches patches_;
 };
 
 // An answer of the given name, aliases and addresses of the given family and length.
@@ -409,15 +396,13 @@ TEST_F(LookupTest, NewInstanceIsEmpty) {
 
 TEST(LookupRegistration, OrderAndRecords) {
   ASSERT_TRUE(host::Load(kLookupPlugin));
-  std::vector<std::string> seen;
-  for (const host::LogEntry& e : host::RegistrationLog()) seen.push_back(e.service + " " + e.name);
   std::vector<std::string> expected = {
       "RegisterPluginVersion 9",
       "PluginRegisterClass DNSLookupYVK",
       std::string("PluginRegisterMethod ") + kByName,
       std::string("PluginRegisterMethod ") + kByAddress,
   };
-  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(RegistrationCalls(), expected);
   const host::ClassInfo* c = host::FindClass("DNSLookupYVK");
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->record->flags, 0u);
@@ -442,9 +427,7 @@ TEST(LookupRegistration, OrderAndRecords) {
   std::vector<std::string> expectedMethods = {kAddresses, kAliases, "Close"};
   EXPECT_EQ(methods, expectedMethods);
   // The reference rows list the same members in the same order.
-  struct ReferenceRow {
-    const char *deliverable, *owner, *member, *description, *failure;
-  } const reference[] = {
+  const ReferenceRow reference[] = {
 #include "../../tools/reference/YVKLookupPlugin.inc"
   };
   std::vector<std::string> rows, registered = {"DNSLookupYVK "};

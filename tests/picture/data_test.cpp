@@ -23,18 +23,6 @@ PixelRows RowsOver(std::vector<uint32_t>& words, int width, int height) {
   return PixelRows{reinterpret_cast<uint8_t*>(words.data()), -4 * width, width, height};
 }
 
-// Holds a host string for the length of a test.
-struct HeldString {
-  REALstring string;
-  explicit HeldString(REALstring s) : string(s) {}
-  ~HeldString() {
-    if (string) host::Release(string);
-  }
-  HeldString(const HeldString&) = delete;
-  HeldString& operator=(const HeldString&) = delete;
-  REALstring get() const { return string; }
-};
-
 REALmemoryBlock BlockOf(const std::vector<uint8_t>& bytes) {
   REALmemoryBlock block = host::NewMemoryBlock(static_cast<int>(bytes.size()));
   if (!bytes.empty()) memcpy(host::BlockData(block), bytes.data(), bytes.size());

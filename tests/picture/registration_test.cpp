@@ -3,26 +3,9 @@
 
 #include "host/host.h"
 #include "support/plugin_test.h"
+#include "support/registration_log.h"
 
 namespace {
-std::vector<std::string> Sequence() {
-  std::vector<std::string> seen;
-  int globals = 0;
-  for (const host::LogEntry& e : host::RegistrationLog()) {
-    if (e.service == "PluginRegisterMethod") {
-      ++globals;
-      continue;
-    }
-    if (globals) seen.push_back(std::to_string(globals) + " global methods");
-    globals = 0;
-    seen.push_back(e.service == "PluginRegisterClassExtension" ? "extension " + e.name
-                   : e.service == "PluginRegisterClass"        ? "class " + e.name
-                                                               : e.service);
-  }
-  if (globals) seen.push_back(std::to_string(globals) + " global methods");
-  return seen;
-}
-
 TEST(PictureRegistration, Order) {
   ASSERT_TRUE(host::Load(kPicturePlugin));
   std::vector<std::string> expected = {
@@ -31,7 +14,7 @@ TEST(PictureRegistration, Order) {
       "class PictureMatrixYVK",    "class PictureMatrix3DYVK", "extension graphics",
       "extension Picture",         "24 global methods",       "class PictureMinMaxYVK",
   };
-  EXPECT_EQ(Sequence(), expected);
+  EXPECT_EQ(RegistrationSequence(), expected);
   EXPECT_EQ(host::EnterMoviesCount(), 1);
   for (const host::ClassInfo* c : host::Classes()) {
     EXPECT_EQ(c->record->flags, 0u) << c->name;

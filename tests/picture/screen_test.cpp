@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "picture/rows.h"
+#include "support/import_patch.h"
 #include "support/plugin_test.h"
 #include "tests/reference/palette.h"
 
@@ -213,9 +214,6 @@ class Tracking {
     Patch("GDI32.dll", "GetDIBits", reinterpret_cast<void*>(&TrackGetDIBits));
     Patch("GDI32.dll", "GetObjectA", reinterpret_cast<void*>(&TrackGetObjectA));
   }
-  ~Tracking() {
-    for (const Patched& p : patched_) host::PatchImport(host::Module(), p.dll, p.name, p.original);
-  }
   Tracking(const Tracking&) = delete;
   Tracking& operator=(const Tracking&) = delete;
   void FailOn(const char* name, int call) {
@@ -234,18 +232,12 @@ class Tracking {
   }
 
  private:
-  struct Patched {
-    const char* dll;
-    const char* name;
-    void* original;
-  };
   void Patch(const char* dll, const char* name, void* replacement) {
-    void* original = host::PatchImport(host::Module(), dll, name, replacement);
+    void* original = patches_.Add(dll, name, replacement);
     ASSERT_NE(original, nullptr) << dll << " " << name;
     gOriginals[name] = original;
-    patched_.push_back({dll, name, original});
   }
-  std::vector<Patched> patched_;
+  ImportPatches patches_;
 };
 
 // ---- helpers ----
@@ -739,25 +731,6 @@ int WINAPI FakeDeviceCaps(HDC dc, int index) {
   return GetDeviceCaps(dc, index);
 }
 
-// Replaces one import of the plug-in while it lives.
-class Patch {
- public:
-  Patch(const char* dll, const char* name, void* replacement) : dll_(dll), name_(name) {
-    original_ = host::PatchImport(host::Module(), dll, name, replacement);
-  }
-  ~Patch() {
-    if (original_) host::PatchImport(host::Module(), dll_, name_, original_);
-  }
-  Patch(const Patch&) = delete;
-  Patch& operator=(const Patch&) = delete;
-  bool ok() const { return original_ != nullptr; }
-
- private:
-  const char* dll_;
-  const char* name_;
-  void* original_;
-};
-
 TEST_F(Palettes, SystemPaletteFallsBackToWindowsOnADeepDisplay) {
   ASSERT_EQ(ScreenCaps(RASTERCAPS) & RC_PALETTE, 0) << "the test display keeps no system palette";
   Tracking tracking;
@@ -772,8 +745,8 @@ TEST_F(Palettes, SystemPaletteFallsBackToWindowsOnADeepDisplay) {
 }
 
 TEST_F(Palettes, SystemPaletteEntriesBecomeColours) {
-  Patch entries("GDI32.dll", "GetSystemPaletteEntries", reinterpret_cast<void*>(&FakeSystemPaletteEntries));
-  Patch caps("GDI32.dll", "GetDeviceCaps", reinterpret_cast<void*>(&FakeDeviceCaps));
+  ImportPatch entries("GDI32.dll", "GetSystemPaletteEntries", reinterpret_cast<void*>(&FakeSystemPaletteEntries));
+  ImportPatch caps("GDI32.dll", "GetDeviceCaps", reinterpret_cast<void*>(&FakeDeviceCaps));
   ASSERT_TRUE(entries.ok());
   ASSERT_TRUE(caps.ok());
   struct Case {

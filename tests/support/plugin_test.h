@@ -49,6 +49,17 @@ struct Held {
   REALobject get() const { return object; }
 };
 
+// Holds a host string for the length of a test.
+struct HeldString {
+  REALstring string;
+  explicit HeldString(REALstring s) : string(s) {}
+  ~HeldString() { host::Release(string); }
+  HeldString(const HeldString&) = delete;
+  HeldString& operator=(const HeldString&) = delete;
+  operator REALstring() const { return string; }
+  REALstring get() const { return string; }
+};
+
 // A 32-bit picture of random words (fourth byte random too), made with the host's newPicture.
 inline REALpicture RandomPicture(int width, int height, std::mt19937& random) {
   REALpicture p = host::NewPicture(width, height, 32);

@@ -2,51 +2,12 @@
 #pragma once
 #include <windows.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/host.h"
+#include "support/import_patch.h"
 #include "system_test.h"
-
-// Replaces one function the plug-in imports for the life of the scope.
-class ImportPatch {
- public:
-  ImportPatch(const char* dll, const char* name, void* replacement) : dll_(dll), name_(name) {
-    original_ = host::PatchImport(host::Module(), dll, name, replacement);
-  }
-  ~ImportPatch() {
-    if (original_) host::PatchImport(host::Module(), dll_, name_, original_);
-  }
-  ImportPatch(const ImportPatch&) = delete;
-  ImportPatch& operator=(const ImportPatch&) = delete;
-  bool ok() const { return original_ != nullptr; }
-
- private:
-  const char* dll_;
-  const char* name_;
-  void* original_;
-};
-
-// Imports replaced one after another (once the plug-in is loaded) and put back in reverse order.
-class ImportPatches {
- public:
-  ImportPatches() = default;
-  ImportPatches(const ImportPatches&) = delete;
-  ImportPatches& operator=(const ImportPatches&) = delete;
-  ~ImportPatches() { Clear(); }
-  template <typename F>
-  bool Add(const char* dll, const char* name, F* replacement) {
-    patches_.emplace_back(new ImportPatch(dll, name, reinterpret_cast<void*>(replacement)));
-    return patches_.back()->ok();
-  }
-  void Clear() {
-    while (!patches_.empty()) patches_.pop_back();
-  }
-
- private:
-  std::vector<std::unique_ptr<ImportPatch>> patches_;
-};
 
 // A registered class, or the extension of a host class, as its properties and methods read to a program:
 // "Name as Type get standard|function set standard|function|none [at offset]", then each declaration.

@@ -1,27 +1,10 @@
 // What YVKMainPlugin registers, and in which order.
 #include <gtest/gtest.h>
 
+#include "support/registration_log.h"
 #include "system_test.h"
 
 namespace {
-std::vector<std::string> Sequence() {
-  std::vector<std::string> seen;
-  int globals = 0;
-  for (const host::LogEntry& e : host::RegistrationLog()) {
-    if (e.service == "PluginRegisterMethod") {
-      ++globals;
-      continue;
-    }
-    if (globals) seen.push_back(std::to_string(globals) + " global methods");
-    globals = 0;
-    seen.push_back(e.service == "PluginRegisterClassExtension" ? "extension " + e.name
-                   : e.service == "PluginRegisterClass"        ? "class " + e.name
-                                                               : e.service);
-  }
-  if (globals) seen.push_back(std::to_string(globals) + " global methods");
-  return seen;
-}
-
 const char* const kGlobals[] = {
     "DecompileMacStyleDataYVK(text as string, styles as string) as StyleDataListYVK",
     "DecompileWinStyleDataYVK(text as string, styles as string) as StyleDataListYVK",
@@ -65,35 +48,9 @@ const char* const kGlobals[] = {
 };
 
 // The rows of the command-line reference, one per class, property and method.
-struct ReferenceRow {
-  const char* deliverable;
-  const char* owner;
-  const char* member;
-  const char* description;
-  const char* failure;
-};
 const ReferenceRow kReference[] = {
 #include "../../tools/reference/YVKMainPlugin.inc"
 };
-
-// "owner | member" for every registered item in order: a class, its properties and methods; an
-// extension's methods; global methods.
-std::vector<std::string> Registered() {
-  std::vector<std::string> rows;
-  size_t global = 0;
-  for (const host::LogEntry& e : host::RegistrationLog()) {
-    if (e.service == "PluginRegisterMethod") {
-      rows.push_back(" | " + host::GlobalMethods()[global++].declaration);
-      continue;
-    }
-    if (e.service != "PluginRegisterClass" && e.service != "PluginRegisterClassExtension") continue;
-    const ClassDefinition* d = static_cast<const ClassDefinition*>(e.record);
-    if (e.service == "PluginRegisterClass") rows.push_back(e.name + " | ");
-    for (uint32_t i = 0; i < d->propertyCount; ++i) rows.push_back(e.name + " | " + d->properties[i].name);
-    for (uint32_t i = 0; i < d->methodCount; ++i) rows.push_back(e.name + " | " + d->methods[i].declaration);
-  }
-  return rows;
-}
 
 TEST(MainRegistration, ReferenceHasARowForEverythingRegistered) {
   ASSERT_TRUE(host::Load(kMainPlugin));
@@ -102,7 +59,7 @@ TEST(MainRegistration, ReferenceHasARowForEverythingRegistered) {
     EXPECT_STREQ(r.deliverable, "YVKMainPlugin");
     reference.push_back(std::string(r.owner) + " | " + r.member);
   }
-  EXPECT_EQ(Registered(), reference);
+  EXPECT_EQ(RegisteredRows(), reference);
   host::Unload();
 }
 
@@ -113,7 +70,7 @@ TEST(MainRegistration, Order) {
       "class StyleDataYVK",      "class StyleDataListYVK", "class TimeZoneYVK",     "class KeyCodesYVK",
       "extension folderitem",    "extension object",      "class StringMemoryBlockYVK", "39 global methods",
   };
-  EXPECT_EQ(Sequence(), expected);
+  EXPECT_EQ(RegistrationSequence(), expected);
   EXPECT_EQ(host::EnterMoviesCount(), 1);
 
   std::vector<std::string> globals;

@@ -1,6 +1,6 @@
 // Fuzz target for the script scanner and parser: any bytes either parse or give one error whose line and
 // column lie inside the text, without reading outside it or running out of stack.
-// Built with -fsanitize=fuzzer; linked with tests/fuzz/replay_main.cpp instead it is a plain program that
+// Built with -fsanitize=fuzzer; linked with tests/support/replay_main.cpp instead it is a plain program that
 // runs the files named on its command line through the same checks.
 #include <stdint.h>
 #include <stdlib.h>
