@@ -1,6 +1,7 @@
 // A small plug-in for the script runner's tests, with the kinds of registration the other deliverables
 // use: a class and its subclass, a subclass of "MemoryBlock", properties through StandardAccessor and
-// through functions (Integer, Double, String), single and double results, ByRef parameters of every kind,
+// through functions (Integer, Double, String), single and double results, ByRef parameters
+// of every kind (two of one type, to which a script may pass one variable twice),
 // an assignable method, extensions of each host class, global methods, and two that fault on purpose.
 #include <string.h>
 
@@ -142,6 +143,15 @@ void Toggle(int32_t* flag, uint32_t* colour) {
   *colour ^= 0xFFFFFFu;
 }
 int32_t CountUp(int32_t* n) { return ++*n; }
+// Two ByRef parameters of one type: given one variable twice, both name the same place.
+void AddBoth(int32_t* a, int32_t* b) {
+  *a += 1;
+  *b += 10;
+}
+void GrowBoth(REALobject* a, REALobject* b) {
+  if (*a) ShapeOf(*a)->sides += 1;
+  if (*b) ShapeOf(*b)->sides += 10;
+}
 // Faults on purpose, for the runner's report: a string never released, a reference dropped twice.
 void Leak() { Text("leaked"); }
 void OverRelease(REALobject o) { REALUnlockObject(o); }
@@ -150,6 +160,8 @@ MethodEntry gGlobals[] = {
     {FN(MakeShape), 0, "MakeShapeFixture(sides as integer) as ShapeFixture", kRecordFlags},
     {FN(Toggle), 0, "ToggleFixture(byref flag as boolean, byref c as color)", kRecordFlags},
     {FN(CountUp), 0, "CountUpFixture(byref n as integer) as integer", kRecordFlags},
+    {FN(AddBoth), 0, "AddBothFixture(byref a as integer, byref b as integer)", kRecordFlags},
+    {FN(GrowBoth), 0, "GrowBothFixture(byref a as ShapeFixture, byref b as ShapeFixture)", kRecordFlags},
     {FN(Leak), 0, "LeakFixture", kRecordFlags},
     {FN(OverRelease), 0, "OverReleaseFixture(o as object)", kRecordFlags},
 };

@@ -45,6 +45,11 @@ const ScriptCase kPlugins[] = {
      "Dim flag As Boolean\nDim c As Color = &c00FF00\nToggleFixture(flag, c)\nPrint flag, c\nDim n As Integer = 41\n"
      "Print CountUpFixture(n), n",
      "True &cFF00FF\n42 42\n"},
+    // The host passes a variable's address to each ByRef parameter it is given to: one place, seen by both.
+    {"ByRefOneVariableTwice",
+     "Dim n As Integer\nAddBothFixture(n, n)\nDim s As ShapeFixture = MakeShapeFixture(3)\nGrowBothFixture(s, s)\n"
+     "Print n, s, s.Sides\nDim none As ShapeFixture\nGrowBothFixture(none, none)\nPrint none",
+     "11 <ShapeFixture> 14\nNil\n"},
     {"AssignableMethodOfAClass", "Dim s As New ShapeFixture\ns.Side(2) = 9\nPrint s.Side(2), s.Side(0), s.Side(7)", "9 0 -1\n"},
     {"SubclassInheritsAndConverts",
      "Dim q As New SquareFixture\nq.Scale = 2\nPrint q.Sides, q.Area, q.Diagonal, q\nDim s As ShapeFixture = q\n"

@@ -946,6 +946,14 @@ struct Runner::State {
         continue;
       }
       Variable* var = Find(exprs[k]->text);
+      // A variable given to several ByRef parameters is one place, as the host passes its address to each.
+      uint64_t* shared = nullptr;
+      for (const auto& [held, place] : call->byref)
+        if (held == var) shared = place;
+      if (shared) {
+        call->args.push_back(host::Arg::ByRef(shared));
+        continue;
+      }
       call->slots.push_back(0);
       uint64_t* slot = &call->slots.back();
       const Value& v = var->value;
