@@ -1,6 +1,6 @@
 // A small plug-in for the script runner's tests, with the kinds of registration the other deliverables
 // use: a class and its subclass, a subclass of "MemoryBlock", properties through StandardAccessor and
-// through functions (Integer, Double, String), single and double results, ByRef parameters
+// through functions (Integer, Double, String), a Single field, single and double results, ByRef parameters
 // of every kind (two of one type, to which a script may pass one variable twice),
 // an assignable method, extensions of each host class, global methods, and two that fault on purpose.
 #include <string.h>
@@ -26,6 +26,7 @@ struct Shape {
   REALstring label;
   double scale;
   int32_t side[4];
+  float ratio;
 };
 extern ClassDefinition gShapeClass;
 Shape* ShapeOf(REALobject o) { return reinterpret_cast<Shape*>(reinterpret_cast<uint8_t*>(o) + gShapeClass.instanceDataOffset); }
@@ -64,6 +65,7 @@ PropertyEntry gShapeProperties[] = {
     {0, "Label", "String", kRecordFlags, StandardAccessor, StandardAccessor, offsetof(Shape, label), {}},
     {0, "Scale", "Double", kRecordFlags, FN(ShapeScale), FN(ShapeSetScale), 0, {}},
     {0, "Corners", "Integer", kRecordFlags, StandardAccessor, 0, offsetof(Shape, sides), {}},
+    {0, "Ratio", "Single", kRecordFlags, StandardAccessor, StandardAccessor, offsetof(Shape, ratio), {}},
 };
 MethodEntry gShapeMethods[] = {
     {FN(ShapeArea), 0, "Area as double", kRecordFlags},
@@ -74,7 +76,7 @@ MethodEntry gShapeMethods[] = {
     {FN(ShapeClose), 0, "Close", kRecordFlags},
 };
 ClassDefinition gShapeClass = MakeClass("ShapeFixture", 0, sizeof(Shape), FN(ShapeConstructor), FN(ShapeClose),
-                                        gShapeProperties, 4, gShapeMethods, 6);
+                                        gShapeProperties, 5, gShapeMethods, 6);
 
 // ---- SquareFixture, a subclass ----
 void SquareConstructor(REALobject o) { ShapeOf(o)->sides = 4; }

@@ -36,6 +36,8 @@ const ScriptCase kPlugins[] = {
      "s.Sides = 5\ns.Scale = 2.5\ns.Label = \"pent\"\ns.Label = \"pentagon\"\n"
      "Print s.Sides, s.Scale, s.Label, s.Corners, s.Area, s.Half, s.Describe(\"a \")",
      "3 1 [] 3\n5 2.5 pentagon 5 12.5 1.25 a pentagon\n"},
+    {"SingleField", "Dim s As New ShapeFixture\nPrint s.Ratio\ns.Ratio = 0.25\nPrint s.Ratio\ns.Ratio = 3\nPrint s.Ratio * 2",
+     "0\n0.25\n6\n"},
     {"ReadOnlyProperty", "Dim s As New ShapeFixture\ns.Corners = 4", "2:3: property Corners of ShapeFixture is read-only"},
     {"ByRefDoubleAndString",
      "Dim s As New ShapeFixture\nDim amount As Double = 1.25\nDim note As String = \"before\"\ns.Grow(amount, note)\n"

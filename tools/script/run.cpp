@@ -797,6 +797,12 @@ struct Runner::State {
         REALstring s = host::NewString(v.s, v.encoding);
         host::Set(o, p->name, host::Arg(s));
         host::Release(s);
+      } else if (type == "single" && p->setter == StandardAccessor) {
+        // The host stores a Single field's four bytes as they are (a setter function gets the number).
+        float f = static_cast<float>(v.d);
+        uint32_t bits;
+        memcpy(&bits, &f, 4);
+        host::Set(o, p->name, host::Arg(bits));
       } else {
         host::Set(o, p->name, ToArg(v));
       }
