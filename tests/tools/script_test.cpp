@@ -139,6 +139,12 @@ const ScriptCase kErrors[] = {
     {"IfNeedsABoolean", "If 1 Then\nEnd If", "1:4: If needs a Boolean, not Integer"},
     {"ForNeedsNumbers", "For i As Integer = 1 To \"x\"\nNext", "1:25: For needs numbers"},
     {"StepZero", "For i As Integer = 1 To 2 Step 0\nNext", "1:32: Step 0 never ends"},
+    // Loops that would never end: a step that an Integer variable takes as 0, NaN bounds, a step too small to count.
+    {"StepZeroForAnInteger", "For i As Integer = 1 To 3 Step 0.5\nNext", "1:32: Step 0.5 is 0 for an Integer and never ends"},
+    {"StepBeyondAnInteger", "For i As Integer = 1 To 3 Step 1e30\nNext", "1:32: Step does not fit an Integer"},
+    {"ForLimitNaN", "For d As Double = 0 To 0 / 0\nNext", "1:26: For needs numbers"},
+    {"StepTooSmallForTheVariable", "Dim n As Integer\nFor d As Double = 1e20 To 2e20\n  n = n + 1\nNext\nPrint n",
+     "2:1: Step 1 no longer changes d"},
     {"ForVariableUndeclared", "For i = 1 To 2\nNext", "1:1: unknown name i"},
     {"AlreadyDeclared", "Dim a As Integer\nIf True Then\n  Dim a As Double\nEnd If", "3:3: a is already declared"},
     {"UnknownType", "Dim a As Foo", "1:1: unknown type Foo"},

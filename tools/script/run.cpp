@@ -378,23 +378,32 @@ struct Runner::State {
     bool integer = var->type == "integer";
     if (!integer && var->type != "double" && var->type != "single")
       return Fail(s.at, "For needs a number variable, not " + var->typeName);
-    const Expr* bad = !from.numeric() ? s.value.get() : !limit.numeric() ? s.limit.get() : !step.numeric() ? s.step.get() : nullptr;
+    // A NaN compares false with everything: the loop would never end.
+    auto number = [](const Value& v) { return v.numeric() && !isnan(v.number()); };
+    const Expr* bad = !number(from) ? s.value.get() : !number(limit) ? s.limit.get() : !number(step) ? s.step.get() : nullptr;
     if (bad) return Fail(bad->at, "For needs numbers");
-    if (step.number() == 0) return Fail(s.step->at, "Step 0 never ends");
+    // An Integer variable moves by whole steps.
+    Value whole = step;
+    if (integer && !Convert(step, "integer", &whole)) return Fail(s.step->at, "Step does not fit an Integer");
+    if (whole.number() == 0)
+      return Fail(s.step->at, step.number() == 0 ? "Step 0 never ends" : "Step " + Text(step) + " is 0 for an Integer and never ends");
     if (!Convert(from, var->type, &var->value)) return Fail(s.value->at, "For start does not fit " + var->typeName);
     // The loop variable outlives the body's scope, so the pointer stays valid.
-    double to = limit.number(), by = step.number();
+    double to = limit.number(), by = whole.number();
     for (;;) {
       double at = var->value.number();
       if (by > 0 ? at > to : at < to) return true;
       if (!Block(s.body)) return false;
       Value& after = var->value;
       if (integer) {
-        int64_t next = static_cast<int64_t>(after.i) + static_cast<int64_t>(by);
+        int64_t next = static_cast<int64_t>(after.i) + whole.i;
         if (next > 2147483647 || next < -2147483647 - 1) return true;
         after = Value::Integer(static_cast<int32_t>(next));
       } else {
-        after = Value::Double(after.number() + by);
+        double next = after.number() + by;
+        if (next == after.number())
+          return Fail(s.step ? s.step->at : s.at, "Step " + Text(whole) + " no longer changes " + s.name);
+        after = Value::Double(next);
       }
     }
   }
