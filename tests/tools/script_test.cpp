@@ -24,6 +24,9 @@ const ScriptCase kLanguage[] = {
      "Print \"a\" + \"b\" + Str(12) + Str(1.5) + Str(True), Len(\"h\xC3\xA9llo\"), Hex(255), Hex(-1), Chr(65) + Chr(233), "
      "Asc(\"\xC3\xA9\"), Val(\"12.5e1\"), Val(\"&h10\"), Val(\"x\"), Str(1 / 3)",
      "ab121.5True 5 FF FFFFFFFF A\xC3\xA9 233 125 16 0 0.3333333\n"},
+    {"ValReadsDigitsOnly",
+     "Print Val(\"0x10\"), Val(\"nan\"), Val(\"inf\"), Val(\" -1.5e2x\"), Val(\"1e\"), Val(\"-.5\"), Val(\"&hff\"), Val(\"&h-5\"), Val(\"\")",
+     "0 0 0 -150 1 -0.5 255 0 0\n"},
     {"Mid",
      "Dim m As MemoryBlock = NewMemoryBlock(3)\nm.Byte(0) = 200\nm.Byte(1) = 201\nm.Byte(2) = 202\nDim raw As String = m.StringValue(0, 3)\n"
      "Print Mid(\"h\xC3\xA9llo\", 2, 3), Mid(\"abc\", 2), \"[\" + Mid(\"abc\", 4) + Mid(\"abc\", 1, 0) + \"]\", Mid(\"abc\", 2, 10), "
