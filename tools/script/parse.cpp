@@ -19,6 +19,7 @@ struct Token {
   std::string lower;  // name in lower case
   int32_t integer = 0;
   double number = 0;
+  bool onlyNegated = false;  // 2147483648, which is an Integer only after a minus
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -146,10 +147,11 @@ class Scanner {
     int64_t v = 0;
     for (char d : digits) {
       v = v * 10 + (d - '0');
-      if (v > 2147483647) return Fail(error, t->at, "integer " + digits.substr(0, 20) + " is out of range");
+      if (v > 2147483648LL) return Fail(error, t->at, "integer " + digits.substr(0, 20) + " is out of range");
     }
     t->kind = Tok::kInteger;
-    t->integer = static_cast<int32_t>(v);
+    t->onlyNegated = v == 2147483648LL;
+    t->integer = static_cast<int32_t>(static_cast<uint32_t>(v));
     return true;
   }
 
@@ -444,7 +446,14 @@ class Parser {
     if (IsSymbol("-") || IsSymbol("+")) {
       bool negate = IsSymbol("-");
       Position at = tok_.at;
-      if (!Advance() || !Enter(at)) return false;
+      if (!Advance()) return false;
+      if (negate && tok_.kind == Tok::kInteger && tok_.onlyNegated) {
+        // -2147483648, the smallest Integer, as one literal.
+        *out = Node(ExprKind::kInteger, at);
+        (*out)->integer = tok_.integer;
+        return Advance();
+      }
+      if (!Enter(at)) return false;
       std::unique_ptr<Expr> operand;
       bool ok = Unary(&operand);
       --depth_;
@@ -487,6 +496,7 @@ class Parser {
     switch (tok_.kind) {
       case Tok::kInteger:
       case Tok::kColor:
+        if (tok_.onlyNegated) return Fail(at, "integer 2147483648 is out of range");
         *out = Node(tok_.kind == Tok::kInteger ? ExprKind::kInteger : ExprKind::kColor, at);
         (*out)->integer = tok_.integer;
         return Advance();

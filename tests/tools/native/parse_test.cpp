@@ -71,6 +71,7 @@ TEST(ScriptParse, Precedence) {
       {"True Or False", "(true or false)"},
       {"&hFFFFFFFF", "-1"},
       {"+4", "4"},
+      {"-2147483648 \\ -1", "(-2147483648 \\ (- 1))"},
   };
   for (const auto& c : kCases) EXPECT_EQ(ExpressionTree(c.text), c.tree) << c.text;
 }
@@ -140,6 +141,9 @@ TEST(ScriptParse, Errors) {
       {"Print &x1", "1:7: '&' must begin &h or &c"},
       {"Print &hZZ", "1:9: not a hex digit"},
       {"Print 2147483648", "1:7: integer 2147483648 is out of range"},
+      {"Print 1 - 2147483648", "1:11: integer 2147483648 is out of range"},
+      {"Print -(2147483648)", "1:9: integer 2147483648 is out of range"},
+      {"Print -2147483649", "1:8: integer 2147483649 is out of range"},
       {"Print 12abc", "1:9: a number runs into a name"},
       {"Print 1 # 2", "1:9: unexpected character '#'"},
       {"Print \x01", "1:7: unexpected byte 0x01"},
