@@ -215,9 +215,12 @@ class Parser {
     return Fail(tok_.at, tok_.text + " without If");
   }
 
+  // One expression and nothing after it but line ends.
   bool Alone(std::unique_ptr<Expr>* expr) {
     if (!Expression(expr)) return false;
-    if (tok_.kind != Tok::kEnd && tok_.kind != Tok::kLine) return Fail(tok_.at, "unexpected " + Describe());
+    while (tok_.kind == Tok::kLine)
+      if (!Advance()) return false;
+    if (tok_.kind != Tok::kEnd) return Fail(tok_.at, "unexpected " + Describe());
     return true;
   }
 

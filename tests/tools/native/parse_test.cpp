@@ -74,6 +74,10 @@ TEST(ScriptParse, Precedence) {
       {"-2147483648 \\ -1", "(-2147483648 \\ (- 1))"},
   };
   for (const auto& c : kCases) EXPECT_EQ(ExpressionTree(c.text), c.tree) << c.text;
+  // An expression stands alone: a second line is not ignored.
+  EXPECT_EQ(ExpressionTree("a.B(1)\n"), "a.B[1]");
+  EXPECT_EQ(ExpressionTree("a.B(1)\nC"), "error unexpected 'C'");
+  EXPECT_EQ(ExpressionTree("a.B(1) C"), "error unexpected 'C'");
 }
 
 TEST(ScriptParse, Statements) {
