@@ -2,7 +2,8 @@
 // use: a class and its subclass, a subclass of "MemoryBlock", properties through StandardAccessor and
 // through functions (Integer, Double, String), a Single field, single and double results, ByRef parameters
 // of every kind (two of one type, to which a script may pass one variable twice),
-// an assignable method, extensions of each host class, global methods, and two that fault on purpose.
+// an assignable method and one that is only assigned, extensions of each host class, global methods,
+// and two that fault on purpose.
 #include <string.h>
 
 #include <string>
@@ -73,10 +74,11 @@ MethodEntry gShapeMethods[] = {
     {FN(ShapeDescribe), 0, "Describe(prefix as string) as string", kRecordFlags},
     {FN(ShapeGrow), 0, "Grow(byref amount as double, byref note as string)", kRecordFlags},
     {FN(ShapeSide), FN(ShapeSetSide), "Side(i as integer) as integer", kRecordFlags},
+    {0, FN(ShapeSetSide), "Edge(i as integer) as integer", kRecordFlags},  // assigned only
     {FN(ShapeClose), 0, "Close", kRecordFlags},
 };
 ClassDefinition gShapeClass = MakeClass("ShapeFixture", 0, sizeof(Shape), FN(ShapeConstructor), FN(ShapeClose),
-                                        gShapeProperties, 5, gShapeMethods, 6);
+                                        gShapeProperties, 5, gShapeMethods, 7);
 
 // ---- SquareFixture, a subclass ----
 void SquareConstructor(REALobject o) { ShapeOf(o)->sides = 4; }

@@ -53,6 +53,8 @@ const ScriptCase kPlugins[] = {
      "Print n, s, s.Sides\nDim none As ShapeFixture\nGrowBothFixture(none, none)\nPrint none",
      "11 <ShapeFixture> 14\nNil\n"},
     {"AssignableMethodOfAClass", "Dim s As New ShapeFixture\ns.Side(2) = 9\nPrint s.Side(2), s.Side(0), s.Side(7)", "9 0 -1\n"},
+    {"AssignOnlyMethod", "Dim s As New ShapeFixture\ns.Edge(1) = 4\nPrint s.Side(1)\nPrint s.Edge(1)",
+     "4\n4:9: Edge can only be assigned"},
     {"SubclassInheritsAndConverts",
      "Dim q As New SquareFixture\nq.Scale = 2\nPrint q.Sides, q.Area, q.Diagonal, q\nDim s As ShapeFixture = q\n"
      "Print s.Area, s.KindFixture\nDim back As SquareFixture = MakeShapeFixture(6)",

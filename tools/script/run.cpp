@@ -801,7 +801,12 @@ struct Runner::State {
       candidates = MethodsOf(o, e.text, false);
     }
     if (candidates.empty()) return Fail(e.at, ClassNameOf(o) + " has no member " + e.text);
-    return CallRegistered(e, o, candidates, args, out);
+    // A method registered with a setter alone is assigned, never read.
+    std::vector<Candidate> readable;
+    for (Candidate& c : candidates)
+      if (c.method->function) readable.push_back(std::move(c));
+    if (readable.empty()) return Fail(e.at, e.text + " can only be assigned");
+    return CallRegistered(e, o, readable, args, out);
   }
 
   bool AssignMember(const Expr& e, const Value& value, Position valueAt) {
