@@ -61,6 +61,13 @@ const ScriptCase kLanguage[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Language, ScriptTest, ::testing::ValuesIn(kLanguage), ScriptCaseName);
 
+// Numbers of megabytes of digits, as a literal and through Val, are read in linear time (the C library's
+// strtod would take minutes under Wine).
+TEST_F(PictureTest, LongNumbers) {
+  std::string digits(4 << 20, '5');
+  EXPECT_EQ(RunScript("Print 1." + digits + ", Val(\"2." + digits + "\"), Val(\"1" + digits + "\")"), "1.555556 2.555556 inf\n");
+}
+
 // ---- plug-in classes, extensions and globals; host objects ----
 const ScriptCase kHost[] = {
     {"NewAndProperties",

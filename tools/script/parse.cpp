@@ -141,7 +141,7 @@ class Scanner {
     std::string digits(start, p_);
     if (real) {
       t->kind = Tok::kDouble;
-      t->number = strtod(digits.c_str(), nullptr);
+      t->number = DecimalValue(digits);
       return true;
     }
     int64_t v = 0;
@@ -555,6 +555,41 @@ std::string Lower(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
   return s;
+}
+
+double DecimalValue(const std::string& text) {
+  size_t k = 0, n = text.size();
+  bool negative = k < n && text[k] == '-';
+  if (k < n && (text[k] == '+' || text[k] == '-')) ++k;
+  std::string kept;  // significant digits, at most 40
+  int64_t exponent = 0;
+  for (bool point = false; k < n; ++k) {
+    if (text[k] == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (!IsDigit(text[k])) break;
+    if (kept.empty() && text[k] == '0') {
+      exponent -= point;  // a leading zero
+    } else if (kept.size() < 40) {
+      kept += text[k];
+      exponent -= point;
+    } else {
+      exponent += !point;
+    }
+  }
+  if (k + 1 < n && (text[k] | 0x20) == 'e') {
+    size_t q = k + 1;
+    bool down = text[q] == '-';
+    if (text[q] == '+' || text[q] == '-') ++q;
+    int64_t e = 0;
+    for (; q < n && IsDigit(text[q]); ++q) e = e < 1000000 ? e * 10 + (text[q] - '0') : e;
+    exponent += down ? -e : e;
+  }
+  if (kept.empty()) return 0;
+  if (exponent > 1000000) exponent = 1000000;
+  if (exponent < -1000000) exponent = -1000000;
+  return strtod(((negative ? "-" : "") + kept + "e" + std::to_string(exponent)).c_str(), nullptr);
 }
 
 bool Parse(const char* text, size_t length, Program* program, Error* error) {

@@ -611,20 +611,12 @@ struct Runner::State {
   // Only digits are read: strtod and strtoul alone would also take "0x10", "inf", "nan" and signs after &h.
   static double NumberOf(const std::string& text) {
     std::string t = Trim(text);
-    auto digits = [&t](size_t k, bool hex) {
-      while (k < t.size() && (hex ? isxdigit(static_cast<unsigned char>(t[k])) : t[k] >= '0' && t[k] <= '9')) ++k;
-      return k;
-    };
-    if (t.size() > 2 && t[0] == '&' && (t[1] | 0x20) == 'h')
-      return static_cast<double>(strtoul(t.substr(2, digits(2, true) - 2).c_str(), nullptr, 16));
-    size_t end = digits(t[0] == '+' || t[0] == '-' ? 1 : 0, false);
-    if (end < t.size() && t[end] == '.') end = digits(end + 1, false);
-    if (end < t.size() && (t[end] | 0x20) == 'e') {
-      size_t sign = end + 1 < t.size() && (t[end + 1] == '+' || t[end + 1] == '-') ? end + 2 : end + 1;
-      size_t after = digits(sign, false);
-      if (after > sign) end = after;
+    if (t.size() > 2 && t[0] == '&' && (t[1] | 0x20) == 'h') {
+      size_t end = 2;
+      while (end < t.size() && isxdigit(static_cast<unsigned char>(t[end]))) ++end;
+      return static_cast<double>(strtoul(t.substr(2, end - 2).c_str(), nullptr, 16));
     }
-    return strtod(t.substr(0, end).c_str(), nullptr);
+    return DecimalValue(t);
   }
 
   // The host's own functions. *handled tells whether the name was one of them.

@@ -2,6 +2,8 @@
 // and column for bad input of every kind, never a crash.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -155,6 +157,20 @@ TEST(ScriptParse, Errors) {
       {"Print New", "1:10: expected a class name after New, found end of script"},
   };
   for (const auto& c : kCases) EXPECT_EQ(ErrorOf(c.text), c.error) << c.text;
+}
+
+// Numbers read as strtod reads them, the digits past the 40th significant one moving only the exponent.
+TEST(ScriptParse, DecimalValue) {
+  const char* const kSame[] = {"0", "12.5e1", "0.001", "-.5", "1e", "1e-", "2.5E+3", "100", "007.25",
+                               "123456789012345678901234567890123456789012345678901234567890", "1e400", "1e-400",
+                               "0.000000000000000000000000000000000000000000000000000012345678901234567890123456789"};
+  for (const char* text : kSame) EXPECT_EQ(script::DecimalValue(text), strtod(text, nullptr)) << text;
+  EXPECT_EQ(script::DecimalValue("0x10"), 0);
+  EXPECT_EQ(script::DecimalValue("nan"), 0);
+  EXPECT_EQ(script::DecimalValue("1.2.3"), 1.2);
+  EXPECT_EQ(script::DecimalValue("2" + std::string(4 << 20, '0')), HUGE_VAL);
+  EXPECT_EQ(script::DecimalValue("0." + std::string(4 << 20, '0') + "1"), 0);
+  EXPECT_DOUBLE_EQ(script::DecimalValue("1." + std::string(4 << 20, '5')), 1.5555555555555556);
 }
 
 TEST(ScriptParse, HostileInputGivesAnError) {
