@@ -1,7 +1,9 @@
 // A small plug-in for the script runner's tests, with the kinds of registration the other deliverables
 // use: a class and its subclass, a subclass of "MemoryBlock", properties through StandardAccessor and
-// through functions (Integer, Double, String), single and double results, ByRef parameters of every kind,
-// an assignable method, extensions of each host class, global methods, and two that fault on purpose.
+// through functions (Integer, Double, String), a Single field, single and double results, ByRef parameters
+// of every kind (two of one type, to which a script may pass one variable twice),
+// an assignable method and one that is only assigned, extensions of each host class, global methods,
+// and two that fault on purpose.
 #include <string.h>
 
 #include <string>
@@ -25,6 +27,7 @@ struct Shape {
   REALstring label;
   double scale;
   int32_t side[4];
+  float ratio;
 };
 extern ClassDefinition gShapeClass;
 Shape* ShapeOf(REALobject o) { return reinterpret_cast<Shape*>(reinterpret_cast<uint8_t*>(o) + gShapeClass.instanceDataOffset); }
@@ -63,6 +66,7 @@ PropertyEntry gShapeProperties[] = {
     {0, "Label", "String", kRecordFlags, StandardAccessor, StandardAccessor, offsetof(Shape, label), {}},
     {0, "Scale", "Double", kRecordFlags, FN(ShapeScale), FN(ShapeSetScale), 0, {}},
     {0, "Corners", "Integer", kRecordFlags, StandardAccessor, 0, offsetof(Shape, sides), {}},
+    {0, "Ratio", "Single", kRecordFlags, StandardAccessor, StandardAccessor, offsetof(Shape, ratio), {}},
 };
 MethodEntry gShapeMethods[] = {
     {FN(ShapeArea), 0, "Area as double", kRecordFlags},
@@ -70,10 +74,11 @@ MethodEntry gShapeMethods[] = {
     {FN(ShapeDescribe), 0, "Describe(prefix as string) as string", kRecordFlags},
     {FN(ShapeGrow), 0, "Grow(byref amount as double, byref note as string)", kRecordFlags},
     {FN(ShapeSide), FN(ShapeSetSide), "Side(i as integer) as integer", kRecordFlags},
+    {0, FN(ShapeSetSide), "Edge(i as integer) as integer", kRecordFlags},  // assigned only
     {FN(ShapeClose), 0, "Close", kRecordFlags},
 };
 ClassDefinition gShapeClass = MakeClass("ShapeFixture", 0, sizeof(Shape), FN(ShapeConstructor), FN(ShapeClose),
-                                        gShapeProperties, 4, gShapeMethods, 6);
+                                        gShapeProperties, 5, gShapeMethods, 7);
 
 // ---- SquareFixture, a subclass ----
 void SquareConstructor(REALobject o) { ShapeOf(o)->sides = 4; }
@@ -142,6 +147,15 @@ void Toggle(int32_t* flag, uint32_t* colour) {
   *colour ^= 0xFFFFFFu;
 }
 int32_t CountUp(int32_t* n) { return ++*n; }
+// Two ByRef parameters of one type: given one variable twice, both name the same place.
+void AddBoth(int32_t* a, int32_t* b) {
+  *a += 1;
+  *b += 10;
+}
+void GrowBoth(REALobject* a, REALobject* b) {
+  if (*a) ShapeOf(*a)->sides += 1;
+  if (*b) ShapeOf(*b)->sides += 10;
+}
 // Faults on purpose, for the runner's report: a string never released, a reference dropped twice.
 void Leak() { Text("leaked"); }
 void OverRelease(REALobject o) { REALUnlockObject(o); }
@@ -150,6 +164,8 @@ MethodEntry gGlobals[] = {
     {FN(MakeShape), 0, "MakeShapeFixture(sides as integer) as ShapeFixture", kRecordFlags},
     {FN(Toggle), 0, "ToggleFixture(byref flag as boolean, byref c as color)", kRecordFlags},
     {FN(CountUp), 0, "CountUpFixture(byref n as integer) as integer", kRecordFlags},
+    {FN(AddBoth), 0, "AddBothFixture(byref a as integer, byref b as integer)", kRecordFlags},
+    {FN(GrowBoth), 0, "GrowBothFixture(byref a as ShapeFixture, byref b as ShapeFixture)", kRecordFlags},
     {FN(Leak), 0, "LeakFixture", kRecordFlags},
     {FN(OverRelease), 0, "OverReleaseFixture(o as object)", kRecordFlags},
 };

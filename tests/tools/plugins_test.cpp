@@ -36,6 +36,8 @@ const ScriptCase kPlugins[] = {
      "s.Sides = 5\ns.Scale = 2.5\ns.Label = \"pent\"\ns.Label = \"pentagon\"\n"
      "Print s.Sides, s.Scale, s.Label, s.Corners, s.Area, s.Half, s.Describe(\"a \")",
      "3 1 [] 3\n5 2.5 pentagon 5 12.5 1.25 a pentagon\n"},
+    {"SingleField", "Dim s As New ShapeFixture\nPrint s.Ratio\ns.Ratio = 0.25\nPrint s.Ratio\ns.Ratio = 3\nPrint s.Ratio * 2",
+     "0\n0.25\n6\n"},
     {"ReadOnlyProperty", "Dim s As New ShapeFixture\ns.Corners = 4", "2:3: property Corners of ShapeFixture is read-only"},
     {"ByRefDoubleAndString",
      "Dim s As New ShapeFixture\nDim amount As Double = 1.25\nDim note As String = \"before\"\ns.Grow(amount, note)\n"
@@ -45,7 +47,14 @@ const ScriptCase kPlugins[] = {
      "Dim flag As Boolean\nDim c As Color = &c00FF00\nToggleFixture(flag, c)\nPrint flag, c\nDim n As Integer = 41\n"
      "Print CountUpFixture(n), n",
      "True &cFF00FF\n42 42\n"},
+    // The host passes a variable's address to each ByRef parameter it is given to: one place, seen by both.
+    {"ByRefOneVariableTwice",
+     "Dim n As Integer\nAddBothFixture(n, n)\nDim s As ShapeFixture = MakeShapeFixture(3)\nGrowBothFixture(s, s)\n"
+     "Print n, s, s.Sides\nDim none As ShapeFixture\nGrowBothFixture(none, none)\nPrint none",
+     "11 <ShapeFixture> 14\nNil\n"},
     {"AssignableMethodOfAClass", "Dim s As New ShapeFixture\ns.Side(2) = 9\nPrint s.Side(2), s.Side(0), s.Side(7)", "9 0 -1\n"},
+    {"AssignOnlyMethod", "Dim s As New ShapeFixture\ns.Edge(1) = 4\nPrint s.Side(1)\nPrint s.Edge(1)",
+     "4\n4:9: Edge can only be assigned"},
     {"SubclassInheritsAndConverts",
      "Dim q As New SquareFixture\nq.Scale = 2\nPrint q.Sides, q.Area, q.Diagonal, q\nDim s As ShapeFixture = q\n"
      "Print s.Area, s.KindFixture\nDim back As SquareFixture = MakeShapeFixture(6)",

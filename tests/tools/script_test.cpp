@@ -15,6 +15,8 @@ const ScriptCase kLanguage[] = {
      "42 -7 2.5 1000 a\"b &cFF8000 31 -1 True False Nil\n"},
     {"Arithmetic", "Print 7 + 2 * 3, (7 + 2) * 3, 7 / 2, 7 \\ 2, -7 \\ 2, 7 Mod 3, -7 Mod 3, 2147483647 + 1, 1 + 0.5, 7.9 \\ 2",
      "13 27 3.5 3 -3 1 -1 -2147483648 1.5 3\n"},
+    {"SmallestInteger", "Print -2147483648, -2147483648 \\ -1, -2147483648 Mod -1, -2147483648 - 1, -2147483648 * -1, -(-2147483648)",
+     "-2147483648 -2147483648 0 2147483647 -2147483648 -2147483648\n"},
     {"ComparisonsAndLogic",
      "Print 1 < 2, 2 <= 1, 3 >= 3, 1 <> 1, 2 = 2.0, \"abc\" = \"ABC\", \"a\" < \"b\", Not 1 = 2, True And False, True Or False, "
      "6 And 3, 6 Or 3, Not 0, &c010203 = &c010203",
@@ -24,6 +26,9 @@ const ScriptCase kLanguage[] = {
      "Print \"a\" + \"b\" + Str(12) + Str(1.5) + Str(True), Len(\"h\xC3\xA9llo\"), Hex(255), Hex(-1), Chr(65) + Chr(233), "
      "Asc(\"\xC3\xA9\"), Val(\"12.5e1\"), Val(\"&h10\"), Val(\"x\"), Str(1 / 3)",
      "ab121.5True 5 FF FFFFFFFF A\xC3\xA9 233 125 16 0 0.3333333\n"},
+    {"ValReadsDigitsOnly",
+     "Print Val(\"0x10\"), Val(\"nan\"), Val(\"inf\"), Val(\" -1.5e2x\"), Val(\"1e\"), Val(\"-.5\"), Val(\"&hff\"), Val(\"&h-5\"), Val(\"\")",
+     "0 0 0 -150 1 -0.5 255 0 0\n"},
     {"Mid",
      "Dim m As MemoryBlock = NewMemoryBlock(3)\nm.Byte(0) = 200\nm.Byte(1) = 201\nm.Byte(2) = 202\nDim raw As String = m.StringValue(0, 3)\n"
      "Print Mid(\"h\xC3\xA9llo\", 2, 3), Mid(\"abc\", 2), \"[\" + Mid(\"abc\", 4) + Mid(\"abc\", 1, 0) + \"]\", Mid(\"abc\", 2, 10), "
@@ -55,6 +60,13 @@ const ScriptCase kLanguage[] = {
     {"CrLfLines", "Print 1\r\nPrint 2\r\n", "1\n2\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Language, ScriptTest, ::testing::ValuesIn(kLanguage), ScriptCaseName);
+
+// Numbers of megabytes of digits, as a literal and through Val, are read in linear time (the C library's
+// strtod would take minutes under Wine).
+TEST_F(PictureTest, LongNumbers) {
+  std::string digits(4 << 20, '5');
+  EXPECT_EQ(RunScript("Print 1." + digits + ", Val(\"2." + digits + "\"), Val(\"1" + digits + "\")"), "1.555556 2.555556 inf\n");
+}
 
 // ---- plug-in classes, extensions and globals; host objects ----
 const ScriptCase kHost[] = {
@@ -139,6 +151,12 @@ const ScriptCase kErrors[] = {
     {"IfNeedsABoolean", "If 1 Then\nEnd If", "1:4: If needs a Boolean, not Integer"},
     {"ForNeedsNumbers", "For i As Integer = 1 To \"x\"\nNext", "1:25: For needs numbers"},
     {"StepZero", "For i As Integer = 1 To 2 Step 0\nNext", "1:32: Step 0 never ends"},
+    // Loops that would never end: a step that an Integer variable takes as 0, NaN bounds, a step too small to count.
+    {"StepZeroForAnInteger", "For i As Integer = 1 To 3 Step 0.5\nNext", "1:32: Step 0.5 is 0 for an Integer and never ends"},
+    {"StepBeyondAnInteger", "For i As Integer = 1 To 3 Step 1e30\nNext", "1:32: Step does not fit an Integer"},
+    {"ForLimitNaN", "For d As Double = 0 To 0 / 0\nNext", "1:26: For needs numbers"},
+    {"StepTooSmallForTheVariable", "Dim n As Integer\nFor d As Double = 1e20 To 2e20\n  n = n + 1\nNext\nPrint n",
+     "2:1: Step 1 no longer changes d"},
     {"ForVariableUndeclared", "For i = 1 To 2\nNext", "1:1: unknown name i"},
     {"AlreadyDeclared", "Dim a As Integer\nIf True Then\n  Dim a As Double\nEnd If", "3:3: a is already declared"},
     {"UnknownType", "Dim a As Foo", "1:1: unknown type Foo"},

@@ -19,6 +19,7 @@ struct Token {
   std::string lower;  // name in lower case
   int32_t integer = 0;
   double number = 0;
+  bool onlyNegated = false;  // 2147483648, which is an Integer only after a minus
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -140,16 +141,17 @@ class Scanner {
     std::string digits(start, p_);
     if (real) {
       t->kind = Tok::kDouble;
-      t->number = strtod(digits.c_str(), nullptr);
+      t->number = DecimalValue(digits);
       return true;
     }
     int64_t v = 0;
     for (char d : digits) {
       v = v * 10 + (d - '0');
-      if (v > 2147483647) return Fail(error, t->at, "integer " + digits.substr(0, 20) + " is out of range");
+      if (v > 2147483648LL) return Fail(error, t->at, "integer " + digits.substr(0, 20) + " is out of range");
     }
     t->kind = Tok::kInteger;
-    t->integer = static_cast<int32_t>(v);
+    t->onlyNegated = v == 2147483648LL;
+    t->integer = static_cast<int32_t>(static_cast<uint32_t>(v));
     return true;
   }
 
@@ -213,9 +215,12 @@ class Parser {
     return Fail(tok_.at, tok_.text + " without If");
   }
 
+  // One expression and nothing after it but line ends.
   bool Alone(std::unique_ptr<Expr>* expr) {
     if (!Expression(expr)) return false;
-    if (tok_.kind != Tok::kEnd && tok_.kind != Tok::kLine) return Fail(tok_.at, "unexpected " + Describe());
+    while (tok_.kind == Tok::kLine)
+      if (!Advance()) return false;
+    if (tok_.kind != Tok::kEnd) return Fail(tok_.at, "unexpected " + Describe());
     return true;
   }
 
@@ -444,7 +449,14 @@ class Parser {
     if (IsSymbol("-") || IsSymbol("+")) {
       bool negate = IsSymbol("-");
       Position at = tok_.at;
-      if (!Advance() || !Enter(at)) return false;
+      if (!Advance()) return false;
+      if (negate && tok_.kind == Tok::kInteger && tok_.onlyNegated) {
+        // -2147483648, the smallest Integer, as one literal.
+        *out = Node(ExprKind::kInteger, at);
+        (*out)->integer = tok_.integer;
+        return Advance();
+      }
+      if (!Enter(at)) return false;
       std::unique_ptr<Expr> operand;
       bool ok = Unary(&operand);
       --depth_;
@@ -487,6 +499,7 @@ class Parser {
     switch (tok_.kind) {
       case Tok::kInteger:
       case Tok::kColor:
+        if (tok_.onlyNegated) return Fail(at, "integer 2147483648 is out of range");
         *out = Node(tok_.kind == Tok::kInteger ? ExprKind::kInteger : ExprKind::kColor, at);
         (*out)->integer = tok_.integer;
         return Advance();
@@ -542,6 +555,41 @@ std::string Lower(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
   return s;
+}
+
+double DecimalValue(const std::string& text) {
+  size_t k = 0, n = text.size();
+  bool negative = k < n && text[k] == '-';
+  if (k < n && (text[k] == '+' || text[k] == '-')) ++k;
+  std::string kept;  // significant digits, at most 40
+  int64_t exponent = 0;
+  for (bool point = false; k < n; ++k) {
+    if (text[k] == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (!IsDigit(text[k])) break;
+    if (kept.empty() && text[k] == '0') {
+      exponent -= point;  // a leading zero
+    } else if (kept.size() < 40) {
+      kept += text[k];
+      exponent -= point;
+    } else {
+      exponent += !point;
+    }
+  }
+  if (k + 1 < n && (text[k] | 0x20) == 'e') {
+    size_t q = k + 1;
+    bool down = text[q] == '-';
+    if (text[q] == '+' || text[q] == '-') ++q;
+    int64_t e = 0;
+    for (; q < n && IsDigit(text[q]); ++q) e = e < 1000000 ? e * 10 + (text[q] - '0') : e;
+    exponent += down ? -e : e;
+  }
+  if (kept.empty()) return 0;
+  if (exponent > 1000000) exponent = 1000000;
+  if (exponent < -1000000) exponent = -1000000;
+  return strtod(((negative ? "-" : "") + kept + "e" + std::to_string(exponent)).c_str(), nullptr);
 }
 
 bool Parse(const char* text, size_t length, Program* program, Error* error) {

@@ -74,4 +74,9 @@ bool ParseExpression(const std::string& text, std::unique_ptr<Expr>* expr, Error
 // Lower case of ASCII letters; names and keywords compare this way.
 std::string Lower(std::string s);
 
+// The number at the start of text: [+|-]digits[.digits][e[+|-]digits], 0 when there is none. Read in
+// time linear in its length (the C library's strtod can take minutes over megabytes of digits): digits
+// past the 40th significant one only move the exponent.
+double DecimalValue(const std::string& text);
+
 }  // namespace script

@@ -2,6 +2,7 @@
 // with their encoding and become host strings only for the length of a call.
 #include "run.h"
 
+#include <ctype.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -378,23 +379,32 @@ struct Runner::State {
     bool integer = var->type == "integer";
     if (!integer && var->type != "double" && var->type != "single")
       return Fail(s.at, "For needs a number variable, not " + var->typeName);
-    const Expr* bad = !from.numeric() ? s.value.get() : !limit.numeric() ? s.limit.get() : !step.numeric() ? s.step.get() : nullptr;
+    // A NaN compares false with everything: the loop would never end.
+    auto number = [](const Value& v) { return v.numeric() && !isnan(v.number()); };
+    const Expr* bad = !number(from) ? s.value.get() : !number(limit) ? s.limit.get() : !number(step) ? s.step.get() : nullptr;
     if (bad) return Fail(bad->at, "For needs numbers");
-    if (step.number() == 0) return Fail(s.step->at, "Step 0 never ends");
+    // An Integer variable moves by whole steps.
+    Value whole = step;
+    if (integer && !Convert(step, "integer", &whole)) return Fail(s.step->at, "Step does not fit an Integer");
+    if (whole.number() == 0)
+      return Fail(s.step->at, step.number() == 0 ? "Step 0 never ends" : "Step " + Text(step) + " is 0 for an Integer and never ends");
     if (!Convert(from, var->type, &var->value)) return Fail(s.value->at, "For start does not fit " + var->typeName);
     // The loop variable outlives the body's scope, so the pointer stays valid.
-    double to = limit.number(), by = step.number();
+    double to = limit.number(), by = whole.number();
     for (;;) {
       double at = var->value.number();
       if (by > 0 ? at > to : at < to) return true;
       if (!Block(s.body)) return false;
       Value& after = var->value;
       if (integer) {
-        int64_t next = static_cast<int64_t>(after.i) + static_cast<int64_t>(by);
+        int64_t next = static_cast<int64_t>(after.i) + whole.i;
         if (next > 2147483647 || next < -2147483647 - 1) return true;
         after = Value::Integer(static_cast<int32_t>(next));
       } else {
-        after = Value::Double(after.number() + by);
+        double next = after.number() + by;
+        if (next == after.number())
+          return Fail(s.step ? s.step->at : s.at, "Step " + Text(whole) + " no longer changes " + s.name);
+        after = Value::Double(next);
       }
     }
   }
@@ -598,10 +608,15 @@ struct Runner::State {
   }
 
   // Val: the number at the start of the text (&h for hex), 0 when there is none.
+  // Only digits are read: strtod and strtoul alone would also take "0x10", "inf", "nan" and signs after &h.
   static double NumberOf(const std::string& text) {
     std::string t = Trim(text);
-    if (t.size() > 2 && t[0] == '&' && (t[1] | 0x20) == 'h') return static_cast<double>(strtoul(t.c_str() + 2, nullptr, 16));
-    return strtod(t.c_str(), nullptr);
+    if (t.size() > 2 && t[0] == '&' && (t[1] | 0x20) == 'h') {
+      size_t end = 2;
+      while (end < t.size() && isxdigit(static_cast<unsigned char>(t[end]))) ++end;
+      return static_cast<double>(strtoul(t.substr(2, end - 2).c_str(), nullptr, 16));
+    }
+    return DecimalValue(t);
   }
 
   // The host's own functions. *handled tells whether the name was one of them.
@@ -778,7 +793,12 @@ struct Runner::State {
       candidates = MethodsOf(o, e.text, false);
     }
     if (candidates.empty()) return Fail(e.at, ClassNameOf(o) + " has no member " + e.text);
-    return CallRegistered(e, o, candidates, args, out);
+    // A method registered with a setter alone is assigned, never read.
+    std::vector<Candidate> readable;
+    for (Candidate& c : candidates)
+      if (c.method->function) readable.push_back(std::move(c));
+    if (readable.empty()) return Fail(e.at, e.text + " can only be assigned");
+    return CallRegistered(e, o, readable, args, out);
   }
 
   bool AssignMember(const Expr& e, const Value& value, Position valueAt) {
@@ -797,6 +817,12 @@ struct Runner::State {
         REALstring s = host::NewString(v.s, v.encoding);
         host::Set(o, p->name, host::Arg(s));
         host::Release(s);
+      } else if (type == "single" && p->setter == StandardAccessor) {
+        // The host stores a Single field's four bytes as they are (a setter function gets the number).
+        float f = static_cast<float>(v.d);
+        uint32_t bits;
+        memcpy(&bits, &f, 4);
+        host::Set(o, p->name, host::Arg(bits));
       } else {
         host::Set(o, p->name, ToArg(v));
       }
@@ -946,6 +972,14 @@ struct Runner::State {
         continue;
       }
       Variable* var = Find(exprs[k]->text);
+      // A variable given to several ByRef parameters is one place, as the host passes its address to each.
+      uint64_t* shared = nullptr;
+      for (const auto& [held, place] : call->byref)
+        if (held == var) shared = place;
+      if (shared) {
+        call->args.push_back(host::Arg::ByRef(shared));
+        continue;
+      }
       call->slots.push_back(0);
       uint64_t* slot = &call->slots.back();
       const Value& v = var->value;

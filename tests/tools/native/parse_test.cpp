@@ -2,6 +2,8 @@
 // and column for bad input of every kind, never a crash.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -71,8 +73,13 @@ TEST(ScriptParse, Precedence) {
       {"True Or False", "(true or false)"},
       {"&hFFFFFFFF", "-1"},
       {"+4", "4"},
+      {"-2147483648 \\ -1", "(-2147483648 \\ (- 1))"},
   };
   for (const auto& c : kCases) EXPECT_EQ(ExpressionTree(c.text), c.tree) << c.text;
+  // An expression stands alone: a second line is not ignored.
+  EXPECT_EQ(ExpressionTree("a.B(1)\n"), "a.B[1]");
+  EXPECT_EQ(ExpressionTree("a.B(1)\nC"), "error unexpected 'C'");
+  EXPECT_EQ(ExpressionTree("a.B(1) C"), "error unexpected 'C'");
 }
 
 TEST(ScriptParse, Statements) {
@@ -140,6 +147,9 @@ TEST(ScriptParse, Errors) {
       {"Print &x1", "1:7: '&' must begin &h or &c"},
       {"Print &hZZ", "1:9: not a hex digit"},
       {"Print 2147483648", "1:7: integer 2147483648 is out of range"},
+      {"Print 1 - 2147483648", "1:11: integer 2147483648 is out of range"},
+      {"Print -(2147483648)", "1:9: integer 2147483648 is out of range"},
+      {"Print -2147483649", "1:8: integer 2147483649 is out of range"},
       {"Print 12abc", "1:9: a number runs into a name"},
       {"Print 1 # 2", "1:9: unexpected character '#'"},
       {"Print \x01", "1:7: unexpected byte 0x01"},
@@ -147,6 +157,20 @@ TEST(ScriptParse, Errors) {
       {"Print New", "1:10: expected a class name after New, found end of script"},
   };
   for (const auto& c : kCases) EXPECT_EQ(ErrorOf(c.text), c.error) << c.text;
+}
+
+// Numbers read as strtod reads them, the digits past the 40th significant one moving only the exponent.
+TEST(ScriptParse, DecimalValue) {
+  const char* const kSame[] = {"0", "12.5e1", "0.001", "-.5", "1e", "1e-", "2.5E+3", "100", "007.25",
+                               "123456789012345678901234567890123456789012345678901234567890", "1e400", "1e-400",
+                               "0.000000000000000000000000000000000000000000000000000012345678901234567890123456789"};
+  for (const char* text : kSame) EXPECT_EQ(script::DecimalValue(text), strtod(text, nullptr)) << text;
+  EXPECT_EQ(script::DecimalValue("0x10"), 0);
+  EXPECT_EQ(script::DecimalValue("nan"), 0);
+  EXPECT_EQ(script::DecimalValue("1.2.3"), 1.2);
+  EXPECT_EQ(script::DecimalValue("2" + std::string(4 << 20, '0')), HUGE_VAL);
+  EXPECT_EQ(script::DecimalValue("0." + std::string(4 << 20, '0') + "1"), 0);
+  EXPECT_DOUBLE_EQ(script::DecimalValue("1." + std::string(4 << 20, '5')), 1.5555555555555556);
 }
 
 TEST(ScriptParse, HostileInputGivesAnError) {
