@@ -7,10 +7,15 @@
 // <tree> and FOLDER are Windows paths (Z:\...). Prints one JSON object per line (to FILE instead):
 //   {"tool": "ours", "ticks": t, "ms": best, "files": n, "folders": m, "bytes": b}
 //   {"tool": "search_floor", "ms": folders listed x per folder, "per_folder_us": us}
+//   {"tool": "long_names", "ms": best}
+//   {"tool": "round_trip", "ms": 2000 calls to the Wine server, "us": one call}
 //   {"tool": "wine_dir", "ms": net, "gross_ms": best, "startup_ms": s}
-// or {"tool": ..., "error": text}. The search floor is what opening and closing one directory search
-// of the empty FOLDER costs under Wine, times the tree's folders: the part of any walk through the
-// system's directory search that no walk can avoid. The dir listing goes to NUL; the start-up of an
+// or {"tool": ..., "error": text}. The search floor is what one directory search of the empty FOLDER
+// costs under Wine (FindFirstFileA, FindNextFileA to the end, FindClose), times the tree's folders:
+// the part of any walk through the system's directory search that no walk can avoid. long_names is
+// the same walk with the same calls, entering folders by their long names instead of the short
+// names the plug-in uses: the difference is what resolving short names costs under Wine. round_trip
+// is one SetEvent, a request to the Wine server and its answer, which every search pays several times. The dir listing goes to NUL; the start-up of an
 // empty cmd (best of the same runs) is taken out of its time, since ours pays no process start.
 #include <windows.h>
 
@@ -27,6 +32,23 @@ namespace {
 
 const char* const kPlugin = "YVKDirectorySizePlugin.dll";
 const char* const kCalculate = "CalculateDirectorySizeYVK(recursive as boolean, ticks as integer) as DirectorySizeYVK";
+
+// The plug-in's walk without its class: the same searches, entering folders by their long names.
+bool WalkByLongNames(const std::string& folder, double* files) {
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA((folder + "*.*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  bool ok = true;
+  do {
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      *files += 1;
+    } else if (strcmp(entry.cFileName, ".") != 0 && strcmp(entry.cFileName, "..") != 0) {
+      ok = WalkByLongNames(folder + entry.cFileName + "\\", files);
+    }
+  } while (ok && FindNextFileA(search, &entry));
+  FindClose(search);
+  return ok;
+}
 
 std::string Utf8FromAnsi(const char* text) {
   wchar_t wide[4096];
@@ -136,6 +158,30 @@ int main(int argc, char** argv) {
       fprintf(out, "{\"tool\": \"search_floor\", \"ms\": %.3f, \"per_folder_us\": %.1f}\n", ms, 1000.0 * ms / searches);
     fflush(out);
   }
+
+  // The same walk by long names, for the share of the short names in ours.
+  double longFiles = 0;
+  const double longMs = BestOf(runs, [&] {
+    longFiles = 0;
+    return WalkByLongNames(std::string(tree) + "\\", &longFiles);
+  });
+  if (longMs < 0)
+    fprintf(out, "{\"tool\": \"long_names\", \"error\": \"the walk failed\"}\n");
+  else
+    fprintf(out, "{\"tool\": \"long_names\", \"ms\": %.3f, \"files\": %.0f}\n", longMs, longFiles);
+
+  // One request to the Wine server and its answer.
+  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  const int requests = 2000;
+  const double requestMs = BestOf(runs, [&] {
+    for (int i = 0; i < requests; ++i)
+      if (!SetEvent(event)) return false;
+    return true;
+  });
+  CloseHandle(event);
+  if (requestMs >= 0) 
+    fprintf(out, "{\"tool\": \"round_trip\", \"ms\": %.3f, \"us\": %.1f}\n", requestMs, 1000.0 * requestMs / requests);
+  fflush(out);
 
   // Wine's own listing, printed to NUL, less the start-up of an empty cmd.
   const double startup = BestOf(runs, [] { return Run("cmd.exe /c rem"); });

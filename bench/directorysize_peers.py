@@ -137,14 +137,20 @@ def table(ours_paths, peers_paths):
         row("CalculateDirectorySizeYVK (Wine, ticks 1: a turn every 16 ms)", ours["ours_1"]["ms"])
     floor = ours.get("search_floor", {})
     if "ms" in floor:
-        row("(floor: an empty folder's FindFirstFileA + FindClose under Wine, %.0f us, once per folder)" %
-            floor["per_folder_us"], floor["ms"])
+        row("(floor: an empty folder's FindFirstFileA, FindNextFileA and FindClose under Wine, %.0f us, "
+            "once per folder)" % floor["per_folder_us"], floor["ms"])
+    if "ms" in ours.get("long_names", {}):
+        row("(the same searches entering folders by long names instead of short names)", ours["long_names"]["ms"])
     wine_dir = ours.get("wine_dir", {})
     if "ms" in wine_dir:
         row("Wine `cmd /c dir /s /a` > NUL (cmd start-up %.0f ms taken out)" % wine_dir["startup_ms"],
             wine_dir["ms"], "faster", 1.0)
     row("Python `os.scandir` walk (native)", py["ms"], "faster", 1.0)
     row("`du --apparent-size -s -b` (native)", peer["du"]["ms"], "within 3 x", 3.0)
+    if "us" in ours.get("round_trip", {}):
+        print()
+        print("One request to the Wine server and its answer (SetEvent) took %.1f us; a directory search makes "
+              "five (open, descriptor, two directory reads, close)." % ours["round_trip"]["us"])
     print()
     agree = (py["files"], py["folders"], py["bytes"]) == (walk["files"], walk["folders"], walk["bytes"])
     print("Files, folders and bytes of ours and the Python walk %s (du adds the folders' own sizes: %d bytes)." % (

@@ -24,17 +24,32 @@ bool IsTrue(int32_t value) { return (value & 0xFF) != 0; }
 // Counts are 32-bit fields the program may also assign: they wrap rather than overflow.
 void CountOne(int32_t& count) { count = static_cast<int32_t>(static_cast<uint32_t>(count) + 1); }
 
-// A byte total beyond 2^64 stays at the largest value instead of wrapping.
-void AddBytes(uint64_t& total, uint64_t size) { total = total + size < total ? UINT64_MAX : total + size; }
+// A byte total of one walk. It stays a 64-bit integer and reaches its double field only when handed
+// out, so that no size is rounded away however large the total grows. The program may assign the
+// field during its turn; the walk then goes on adding to the value it assigned.
+struct ByteTotal {
+  double base;       // what the program assigned, 0 until it does
+  uint64_t bytes;    // added since
+  double published;  // the value last handed out
+
+  void Add(uint64_t size) { bytes = bytes + size < bytes ? UINT64_MAX : bytes + size; }
+  void Publish(double& field) {
+    published = base + static_cast<double>(bytes);
+    field = published;
+  }
+  void AdoptAssigned(const double& field) {
+    if (memcmp(&field, &published, sizeof field) == 0) return;
+    base = field;
+    bytes = 0;
+  }
+};
 
 // One walk: the instance it fills, its byte totals and the path of the folder being listed.
 struct Walk {
   DirectorySizeData* data;
   bool recursive;
-  // Byte totals stay 64-bit integers and reach the double fields only when handed out, so that no
-  // size is rounded away however large the total grows.
-  uint64_t visibleBytes;
-  uint64_t hiddenBytes;
+  ByteTotal visible;
+  ByteTotal hidden;
   // Folder paths are built in place: a subfolder appends its name and a backslash to its parent's
   // path. The ANSI directory search takes no longer path, and the limit bounds the recursion.
   char path[MAX_PATH];
@@ -42,19 +57,21 @@ struct Walk {
 
 // Hands the byte totals out to the fields the program reads.
 void PublishTotals(Walk& walk) {
-  walk.data->VisibleLogicalDataForkSize = static_cast<double>(walk.visibleBytes);
-  walk.data->HiddenLogicalDataForkSize = static_cast<double>(walk.hiddenBytes);
+  walk.visible.Publish(walk.data->VisibleLogicalDataForkSize);
+  walk.hidden.Publish(walk.data->HiddenLogicalDataForkSize);
 }
 
-// Lets the host run the program's events once YieldInterval units have passed since the last turn.
+// Lets the host run the program's events once YieldInterval units have passed since the last turn
+// ended, so that a long turn still leaves the walk its interval before the next.
 void OfferTurn(Walk& walk) {
   DirectorySizeData* data = walk.data;
   if (data->YieldInterval <= 0) return;
-  const uint32_t now = Ticks();
-  if (UnitsBetween(data->LastYield, now) < static_cast<uint32_t>(data->YieldInterval)) return;
+  if (UnitsBetween(data->LastYield, Ticks()) < static_cast<uint32_t>(data->YieldInterval)) return;
   PublishTotals(walk);  // the program sees the partial results during its turn
   REALYieldToRB();
-  data->LastYield = now;
+  data->LastYield = Ticks();
+  walk.visible.AdoptAssigned(data->VisibleLogicalDataForkSize);
+  walk.hidden.AdoptAssigned(data->HiddenLogicalDataForkSize);
 }
 
 bool IsDotEntry(const char* name) { return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)); }
@@ -108,7 +125,7 @@ int32_t ListFolder(Walk& walk, size_t length) {
       }
     } else {
       const uint64_t size = (static_cast<uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
-      AddBytes(hidden ? walk.hiddenBytes : walk.visibleBytes, size);
+      (hidden ? walk.hidden : walk.visible).Add(size);  // beyond 2^64 it stays at the largest value
       CountOne(hidden ? data->HiddenFilesCount : data->VisibleFilesCount);
     }
     if (!FindNextFileA(search.get(), &entry)) {
@@ -152,7 +169,7 @@ bool RunWalk(REALobject instance, REALfolderItem folder, int32_t recursive, int3
   Walk walk;
   walk.data = data;
   walk.recursive = IsTrue(recursive);
-  walk.visibleBytes = walk.hiddenBytes = 0;
+  walk.visible = walk.hidden = ByteTotal{0, 0, 0};
   // No path, an empty one, one cut short by a zero byte, or one the search cannot take: no walk.
   if (length == 0 || memchr(text, 0, length) || length + 1 > sizeof walk.path) return false;
   memcpy(walk.path, text, length);

@@ -306,6 +306,52 @@ TEST_F(DirectorySizeTest, CancelFromTheHostsTurnStopsTheWalkAsSuccess) {
   EXPECT_EQ(Double(size, "PhysicalDataForkSize"), Double(size, "LogicalDataForkSize"));
 }
 
+// A turn that takes long (the program's events run for ten units) still leaves the walk its interval:
+// the next turn is counted from the end of the last, not from before it.
+TEST_F(DirectorySizeTest, NextTurnCountsFromTheEndOfTheLastTurn) {
+  TempTree tree;
+  MakeFiveFolders(tree);
+  ImportPatch clock("KERNEL32.dll", "GetTickCount", reinterpret_cast<void*>(&SteppingTickCount));
+  gClock = 0;
+  gClockStep = 16;  // one unit per reading; the third folder listed is the first three units on
+  int turns = 0;
+  host::SetYieldHook([&] {
+    ++turns;
+    gClock += 10 * 16;
+  });
+  Held folder(tree.Item());
+  Held size(Calculate(folder, true, 3));
+  host::SetYieldHook(nullptr);
+  ASSERT_NE(size.get(), nullptr);
+  EXPECT_EQ(turns, 1) << "the fourth and fifth folders come one and two units after the turn";
+}
+
+// The program may assign the sums and counts in its turn: the walk goes on from what it assigned.
+TEST_F(DirectorySizeTest, AssignmentsInTheHostsTurnAreKept) {
+  TempTree tree;
+  MakeFiveFolders(tree);  // 16 x 100 + 30 x 1 visible bytes in 46 files
+  ImportPatch clock("KERNEL32.dll", "GetTickCount", reinterpret_cast<void*>(&SteppingTickCount));
+  gClock = 0;
+  gClockStep = 16;
+  Held folder(tree.Item());
+  Held size(host::NewInstance("DirectorySizeYVK"));
+  int turns = 0;
+  host::SetYieldHook([&] {
+    if (++turns != 1) return;  // the top folder is listed, none of its entries seen yet
+    host::Set(size, "VisibleLogicalDataForkSize", 1000.0);
+    host::Set(size, "HiddenLogicalDataForkSize", 0.5);
+    host::Set(size, "VisibleFilesCount", 100);
+  });
+  const bool ok = Update(size, folder, true, 1);
+  host::SetYieldHook(nullptr);
+  ASSERT_TRUE(ok);
+  EXPECT_GE(turns, 2);
+  EXPECT_EQ(Double(size, "VisibleLogicalDataForkSize"), 1000.0 + 1630.0);
+  EXPECT_EQ(Double(size, "VisiblePhysicalDataForkSize"), 1000.0 + 1630.0);
+  EXPECT_EQ(Double(size, "HiddenLogicalDataForkSize"), 0.5);
+  EXPECT_EQ(Integer(size, "VisibleFilesCount"), 100 + 46);
+}
+
 // ---- failures ----
 
 // FindFirstFileA refuses folders named "locked", as the system does where access is denied.
