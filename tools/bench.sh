@@ -1,7 +1,9 @@
 #!/bin/sh
 # Builds the picture benchmark, times our operations under Wine and then the peer libraries' nearest
 # jobs natively, in one run, and prints the comparison table.
-#   tools/bench.sh [--runs N] [--rounds R]
+#   tools/bench.sh [--runs N] [--rounds R] [--pictures-only]
+# After the picture table, tools/bench-directorysize.sh times the directory walk against its peers
+# (about a quarter of an hour, mostly Wine's own dir /s); --pictures-only leaves it out.
 # Each round (3 by default) times ours and then the peers; every figure of the table is the best of its
 # rounds, so that a noisy spell of the machine in one round decides no comparison.
 # Environment:
@@ -15,11 +17,13 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 runs=7
 rounds=3
+walk=yes
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
-    *) echo "usage: tools/bench.sh [--runs N] [--rounds R]" >&2; exit 2 ;;
+    --pictures-only) walk=no; shift ;;
+    *) echo "usage: tools/bench.sh [--runs N] [--rounds R] [--pictures-only]" >&2; exit 2 ;;
   esac
 done
 peers=${PEERS_PY:-$root/../shared/bench/peers.py}
@@ -79,3 +83,4 @@ stop
 trap - EXIT
 
 /usr/bin/python3 bench/table.py "$oursFiles" "$peersFiles" | tee "$out/table.md"
+[ "$walk" = no ] || tools/bench-directorysize.sh --rounds "$rounds"
