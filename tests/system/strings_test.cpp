@@ -440,22 +440,6 @@ TEST_F(ForeignBlockLayout, StorageWordIsSearchedBeforeTheInstanceDataOnly) {
   }
 }
 
-// Host services that give nothing: the methods give nil and keep no reference.
-class MissingServices : public ::testing::Test {
- protected:
-  void LoadWithout(const char* service) {
-    host::Config config;
-    config.hiddenServices = {service};
-    ASSERT_TRUE(host::Load(kMainPlugin, config));
-    before_ = host::LiveCounts();
-  }
-  void TearDown() override {
-    EXPECT_EQ(host::LiveCounts().ToString(), before_.ToString());
-    ASSERT_TRUE(host::Load(kMainPlugin));
-  }
-  host::Counts before_;
-};
-
 TEST_F(MissingServices, NoNewMemoryBlock) {
   LoadWithout("newMemoryBlock");
   HeldString s(host::NewString("abc"));

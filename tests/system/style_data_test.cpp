@@ -300,19 +300,9 @@ TEST_F(StyleDataTest, TextSetterKeepsTheLength) {
 
 // Without PluginNewInstance no element can be made: both decoders give nil, and the font names made
 // for the records are released again.
-class StyleDataWithoutInstances : public ::testing::Test {
+class StyleDataWithoutInstances : public MissingServices {
  protected:
-  void SetUp() override {
-    host::Config config;
-    config.hiddenServices = {"PluginNewInstance"};
-    ASSERT_TRUE(host::Load(kMainPlugin, config));
-    before_ = host::LiveCounts();
-  }
-  void TearDown() override {
-    EXPECT_EQ(host::LiveCounts().ToString(), before_.ToString());
-    ASSERT_TRUE(host::Load(kMainPlugin));
-  }
-  host::Counts before_;
+  void SetUp() override { LoadWithout("PluginNewInstance"); }
 };
 
 TEST_F(StyleDataWithoutInstances, DecodersGiveNilAndKeepNothing) {
