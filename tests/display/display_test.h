@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/import_patch.h"
 #include "support/plugin_test.h"
 
 inline const char* const kResPlugin = "YVKResPlugin.dll";
@@ -160,34 +161,23 @@ inline void* __cdecl Calloc(size_t count, size_t size) {
 class FakeImports {
  public:
   FakeImports() {
-    Patch("USER32.dll", "EnumDisplaySettingsA", reinterpret_cast<void*>(&fake::EnumDisplaySettingsA));
-    Patch("USER32.dll", "ChangeDisplaySettingsA", reinterpret_cast<void*>(&fake::ChangeDisplaySettingsA));
-    Patch("USER32.dll", "ShowCursor", reinterpret_cast<void*>(&fake::ShowCursor));
-    Patch("GDI32.dll", "GetDeviceCaps", reinterpret_cast<void*>(&fake::GetDeviceCaps));
-    Patch("GDI32.dll", "GetDeviceGammaRamp", reinterpret_cast<void*>(&fake::GetDeviceGammaRamp));
-    Patch("GDI32.dll", "SetDeviceGammaRamp", reinterpret_cast<void*>(&fake::SetDeviceGammaRamp));
-    Patch("KERNEL32.dll", "GetTickCount", reinterpret_cast<void*>(&fake::GetTickCount));
-    Patch("msvcrt.dll", "malloc", reinterpret_cast<void*>(&fake::Malloc));
-    Patch("msvcrt.dll", "calloc", reinterpret_cast<void*>(&fake::Calloc));
+    Patch("USER32.dll", "EnumDisplaySettingsA", &fake::EnumDisplaySettingsA);
+    Patch("USER32.dll", "ChangeDisplaySettingsA", &fake::ChangeDisplaySettingsA);
+    Patch("USER32.dll", "ShowCursor", &fake::ShowCursor);
+    Patch("GDI32.dll", "GetDeviceCaps", &fake::GetDeviceCaps);
+    Patch("GDI32.dll", "GetDeviceGammaRamp", &fake::GetDeviceGammaRamp);
+    Patch("GDI32.dll", "SetDeviceGammaRamp", &fake::SetDeviceGammaRamp);
+    Patch("KERNEL32.dll", "GetTickCount", &fake::GetTickCount);
+    Patch("msvcrt.dll", "malloc", &fake::Malloc);
+    Patch("msvcrt.dll", "calloc", &fake::Calloc);
   }
-  ~FakeImports() {
-    for (const Patched& p : patched_) host::PatchImport(host::Module(), p.dll, p.name, p.original);
-  }
-  FakeImports(const FakeImports&) = delete;
-  FakeImports& operator=(const FakeImports&) = delete;
 
  private:
-  struct Patched {
-    const char* dll;
-    const char* name;
-    void* original;
-  };
-  void Patch(const char* dll, const char* name, void* replacement) {
-    void* original = host::PatchImport(host::Module(), dll, name, replacement);
-    EXPECT_NE(original, nullptr) << name;
-    if (original) patched_.push_back({dll, name, original});
+  template <typename F>
+  void Patch(const char* dll, const char* name, F* replacement) {
+    EXPECT_NE(patches_.Add(dll, name, replacement), nullptr) << name;
   }
-  std::vector<Patched> patched_;
+  ImportPatches patches_;
 };
 
 // The plug-in on the fake system: a fresh fake for every test, with the modes of a small monitor.

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "directorysize_test.h"
+#include "support/import_patch.h"
 
 namespace {
 
@@ -18,23 +19,6 @@ bool Update(REALobject instance, REALfolderItem folder, bool recursive, int tick
 
 double Double(REALobject instance, const char* property) { return host::Get(instance, property).dbl; }
 int Integer(REALobject instance, const char* property) { return host::Get(instance, property).integer(); }
-
-// Replaces a function the plug-in imports for the length of a test.
-class ImportPatch {
- public:
-  ImportPatch(const char* dll, const char* name, void* replacement) : dll_(dll), name_(name) {
-    original_ = host::PatchImport(host::Module(), dll, name, replacement);
-  }
-  ~ImportPatch() {
-    if (original_) host::PatchImport(host::Module(), dll_, name_, original_);
-  }
-  void* original() const { return original_; }
-
- private:
-  const char* dll_;
-  const char* name_;
-  void* original_;
-};
 
 // ---- sums and counts ----
 
