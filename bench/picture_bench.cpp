@@ -1,7 +1,10 @@
 // Times the picture plug-in's operations in-process on the stand-in host, on a 4096 x 4096 picture
 // of random pixels: one warm-up call, then the best of several timed calls.
 //
-//   picture_bench [--runs N] [--json FILE] [--only key,key,...] [--list]
+//   picture_bench [--runs N] [--json FILE] [--only key,key,...] [--list] [--fresh]
+//
+// --fresh: the host does not reuse released pixel memory, so every picture an operation creates is
+// fresh memory, as a real host gives.
 //
 // Prints one JSON object per line (to FILE instead of stdout with --json):
 //   {"op": key, "label": text, "ms": net, "gross_ms": best call, "host_ms": subtracted, "pictures": n, ...}
@@ -519,7 +522,7 @@ std::vector<std::string> SplitCommas(const char* text) {
 }
 
 int Usage() {
-  fprintf(stderr, "usage: picture_bench [--runs N] [--json FILE] [--only key,key,...] [--list]\n");
+  fprintf(stderr, "usage: picture_bench [--runs N] [--json FILE] [--only key,key,...] [--list] [--fresh]\n");
   return 2;
 }
 
@@ -529,6 +532,7 @@ int main(int argc, char** argv) {
   const char* jsonPath = nullptr;
   std::vector<std::string> only;
   bool list = false;
+  bool fresh = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--runs" && i + 1 < argc) {
@@ -540,6 +544,8 @@ int main(int argc, char** argv) {
       only = SplitCommas(argv[++i]);
     } else if (a == "--list") {
       list = true;
+    } else if (a == "--fresh") {
+      fresh = true;
     } else {
       return Usage();
     }
@@ -595,7 +601,7 @@ int main(int argc, char** argv) {
   // taken out per picture is the fill and the bookkeeping, not the system's page faults on fresh
   // memory, which vary between runs by more than some operations take. Outputs preallocated once are
   // also what the peers are timed with.
-  host::KeepPictureMemory(true);
+  host::KeepPictureMemory(!fresh);
   for (const Op& op : ops)
     if (Wanted(only, op.key)) Run(op);
 
