@@ -1,10 +1,12 @@
 // Times the picture plug-in's operations in-process on the stand-in host, on a 4096 x 4096 picture
 // of random pixels: one warm-up call, then the best of several timed calls.
 //
-//   picture_bench [--runs N] [--json FILE] [--only key,key,...] [--list] [--fresh]
+//   picture_bench [--runs N] [--json FILE] [--only key,key,...] [--list] [--fresh | --reused]
 //
-// --fresh: the host does not reuse released pixel memory, so every picture an operation creates is
-// fresh memory, as a real host gives.
+// Every operation is timed twice in one run: first with the host reusing released pixel memory
+// (key X), then with every picture an operation creates fresh memory from the system, as a real host
+// gives (key X_fresh, label "... (fresh)"). --fresh or --reused times one of the two only; --only
+// takes a key with or without the suffix (without it: both rows).
 //
 // Prints one JSON object per line (to FILE instead of stdout with --json):
 //   {"op": key, "label": text, "ms": net, "gross_ms": best call, "host_ms": subtracted, "pictures": n, ...}
@@ -13,8 +15,8 @@
 //
 // Host work is taken out: every picture an operation creates costs the stand-in host a newPicture
 // (allocating and filling the pixel memory) and a release. Each size involved is timed on its own
-// (NewPicture + Release, best of the same runs) and that time is subtracted once per created picture.
-// The newPicture row times fresh memory; for the operations the host reuses released pixel memory.
+// (NewPicture + Release, best of the same runs, in the same memory mode) and that time is subtracted
+// once per created picture. The newPicture row times fresh memory.
 // How many pictures a call creates is declared per operation and confirmed before timing by letting
 // newPicture fail after 0, 1, 2, ... pictures until the call succeeds. A result picture is released
 // inside the timed interval, matching the Release in the host timing; a filter class releases its
@@ -215,8 +217,8 @@ Timing Measure(const Op& op, int created) {
   return timing;
 }
 
-void Run(const Op& op) {
-  std::string head = Field("op", op.key) + ", " + Field("label", op.label);
+void Run(const Op& op, const std::string& key, const std::string& label) {
+  std::string head = Field("op", key) + ", " + Field("label", label);
   std::string missing = op.prepare ? op.prepare() : std::string();
   if (!missing.empty()) {
     Line(head + ", " + Field("missing", missing));
@@ -392,9 +394,10 @@ std::vector<Op> Operations(const Pictures& p) {
                       return std::string();
                     });
   };
-  // Binomial taps are integers over 256 (an exact integer path); a normalised Gaussian with sigma 1.5
-  // has weights that are no integers over a power of two, so the run takes the double sums.
-  std::vector<double> binomial = {1, 8, 28, 56, 70, 56, 28, 8, 1}, gauss(9);
+  // Binomial taps are integers over 256 (an exact integer path); the box (every weight 1/9) and a
+  // normalised Gaussian with sigma 1.5 have weights that are no integers over a power of two, so
+  // those runs take the double sums.
+  std::vector<double> binomial = {1, 8, 28, 56, 70, 56, 28, 8, 1}, box(9, 1.0 / 9), gauss(9);
   double total = 0;
   for (int k = 0; k < 9; ++k) total += gauss[k] = std::exp(-(k - 4) * (k - 4) / 4.5);
   for (int k = 0; k < 9; ++k) {
@@ -402,7 +405,9 @@ std::vector<Op> Operations(const Pictures& p) {
     gauss[k] /= total;
   }
   ops.push_back(convolution("PictureConvolutionYVK", "PictureConvolutionYVK Run(7), N = 9 binomial taps", binomial));
-  ops.push_back(convolution("PictureConvolutionYVK_double", "PictureConvolutionYVK Run(7), N = 9 double taps", gauss));
+  ops.push_back(convolution("PictureConvolutionYVK_box", "PictureConvolutionYVK Run(7), N = 9 box taps 1/9", box));
+  ops.push_back(
+      convolution("PictureConvolutionYVK_gauss", "PictureConvolutionYVK Run(7), N = 9 Gaussian double taps", gauss));
   ops.push_back(ClassRun(p, "PictureMatrix3DYVK", "PictureMatrix3DYVK Run, 3x3 colour mix",
                          "PictureMatrix3DYVK", "Run as boolean", {}, [](Instance& in) {
                            const char* cell = "Matrix(x as integer, y as integer) as double";
@@ -499,10 +504,13 @@ void TimeCopy(const char* key) {
   free(to);
 }
 
+const char* const kFreshSuffix = "_fresh";
+
+// Whether --only asks for the row `key`; a key without the fresh suffix stands for both rows.
 bool Wanted(const std::vector<std::string>& only, const std::string& key) {
   if (only.empty()) return true;
   for (const std::string& k : only)
-    if (k == key) return true;
+    if (k == key || k + kFreshSuffix == key) return true;
   return false;
 }
 
@@ -522,7 +530,7 @@ std::vector<std::string> SplitCommas(const char* text) {
 }
 
 int Usage() {
-  fprintf(stderr, "usage: picture_bench [--runs N] [--json FILE] [--only key,key,...] [--list] [--fresh]\n");
+  fprintf(stderr, "usage: picture_bench [--runs N] [--json FILE] [--only key,key,...] [--list] [--fresh | --reused]\n");
   return 2;
 }
 
@@ -532,7 +540,7 @@ int main(int argc, char** argv) {
   const char* jsonPath = nullptr;
   std::vector<std::string> only;
   bool list = false;
-  bool fresh = false;
+  bool reused = true, fresh = true;  // the two memory modes timed
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--runs" && i + 1 < argc) {
@@ -545,11 +553,14 @@ int main(int argc, char** argv) {
     } else if (a == "--list") {
       list = true;
     } else if (a == "--fresh") {
-      fresh = true;
+      reused = false;
+    } else if (a == "--reused") {
+      fresh = false;
     } else {
       return Usage();
     }
   }
+  if (!reused && !fresh) return Usage();
   if (jsonPath && !(gOut = fopen(jsonPath, "w"))) {
     fprintf(stderr, "picture_bench: cannot write %s\n", jsonPath);
     return 1;
@@ -571,6 +582,7 @@ int main(int argc, char** argv) {
   if (list) {
     printf("newPicture\ncopy\n");
     for (const Op& op : ops) printf("%s\n", op.key.c_str());
+    for (const Op& op : ops) printf("%s%s\n", op.key.c_str(), kFreshSuffix);
     return 0;
   }
 
@@ -597,13 +609,20 @@ int main(int argc, char** argv) {
            Field("pictures", 1) + ", " + Field("runs", 2 * gRuns));
   }
   if (Wanted(only, "copy")) TimeCopy("copy");
-  // From here on the host hands released pixel memory to the next picture of its size, so the time
+  // Reused memory: the host hands released pixel memory to the next picture of its size, so the time
   // taken out per picture is the fill and the bookkeeping, not the system's page faults on fresh
   // memory, which vary between runs by more than some operations take. Outputs preallocated once are
   // also what the peers are timed with.
-  host::KeepPictureMemory(!fresh);
-  for (const Op& op : ops)
-    if (Wanted(only, op.key)) Run(op);
+  if (reused) {
+    host::KeepPictureMemory(true);
+    for (const Op& op : ops)
+      if (Wanted(only, op.key)) Run(op, op.key, op.label);
+    host::KeepPictureMemory(false);
+  }
+  // Fresh memory for every created picture, as a program on a real host sees it.
+  if (fresh)
+    for (const Op& op : ops)
+      if (Wanted(only, op.key + kFreshSuffix)) Run(op, op.key + kFreshSuffix, op.label + " (fresh)");
 
   host::Release(p.src);
   host::Release(p.src2);
