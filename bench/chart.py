@@ -5,8 +5,8 @@ our copy of the same 64 MiB, with the operation's goal marked.
     chart.py OURS.jsonl[,...] PEERS.json[,...] OUT.png [OUT.png ...]
 
 The same inputs as bench/table.py, read through it. The thick bar is ours on fresh pictures, the thin
-bar inside it ours on reused pixel memory, each green where it meets the goal and red where it does
-not; the grey bar is the best peer of the operation's job (the sum for AutoLevelYVK) and the black
+dark bar inside it ours on reused pixel memory, each green where it meets the goal and red where it
+does not; the grey bar is the best peer of the operation's job (the sum for AutoLevelYVK) and the black
 tick the goal. Needs matplotlib (Debian's python3-matplotlib).
 """
 import os
@@ -22,7 +22,9 @@ from matplotlib.patches import Patch  # noqa: E402
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import table  # noqa: E402
 
-MET, NOT_MET, NO_GOAL, PEER = "#2e9e44", "#d23c32", "#6f8fb8", "#b4b4b4"
+# Fill of our bars (fresh, reused) by verdict, and of the peer's.
+COLOURS = {True: ("#2e9e44", "#0f4a1c"), False: ("#d23c32", "#6e1510"), None: ("#6f8fb8", "#2b4466")}
+PEER = "#b4b4b4"
 
 
 def operations(rows):
@@ -46,10 +48,6 @@ def operations(rows):
     return [by_op[k] for k in order]
 
 
-def colour(met):
-    return NO_GOAL if met is None else (MET if met else NOT_MET)
-
-
 def draw(rows, paths, title):
     ops = operations(rows)
     n = len(ops)
@@ -59,25 +57,26 @@ def draw(rows, paths, title):
         if e["peer"]:
             ax.barh(y - 0.22, e["peer"], height=0.3, color=PEER)
         if e["fresh"]:
-            ax.barh(y + 0.12, e["fresh"], height=0.4, color=colour(e["fresh_met"]))
+            ax.barh(y + 0.12, e["fresh"], height=0.4, color=COLOURS[e["fresh_met"]][0])
         if e["reused"]:
-            ax.barh(y + 0.12, e["reused"], height=0.12, color=colour(e["reused_met"]), edgecolor="white",
-                    linewidth=0.5)
+            ax.barh(y + 0.12, e["reused"], height=0.12, color=COLOURS[e["reused_met"]][1])
         if e["goal"]:
             ax.plot([e["goal"], e["goal"]], [y - 0.42, y + 0.42], color="black", linewidth=2)
     ax.axvline(1.0, color="#444444", linewidth=0.8, linestyle=":")
     ax.set_xscale("log")
+    ax.set_xlim(left=0.5)
     ax.set_yticks(range(n))
     ax.set_yticklabels([e["label"] for e in reversed(ops)], fontsize=8)
     ax.set_ylim(-0.6, n - 0.4)
     ax.set_xlabel("time / our memcpy of the same 64 MiB (log scale; dotted: the copy)")
     ax.grid(axis="x", which="both", color="#e4e4e4", linewidth=0.5)
     ax.set_axisbelow(True)
-    ax.legend(handles=[Patch(color=MET, label="ours, goal met"), Patch(color=NOT_MET, label="ours, goal not met"),
-                       Patch(color=NO_GOAL, label="ours, no goal"), Patch(color=PEER, label="best peer"),
-                       Line2D([], [], color="black", linewidth=2, label="goal"),
-                       Patch(facecolor="white", edgecolor="black", label="thick: fresh pictures, thin: reused memory")],
-              loc="lower right", fontsize=7, framealpha=0.9)
+    verdicts = [True, False] + ([None] if any(e["fresh_met"] is None for e in ops) else [])
+    names = {True: "goal met", False: "goal not met", None: "no goal"}
+    handles = [Patch(color=COLOURS[v][0], label="ours on fresh pictures, " + names[v]) for v in verdicts]
+    handles += [Patch(color=COLOURS[v][1], label="ours on reused memory (thin), " + names[v]) for v in verdicts]
+    handles += [Patch(color=PEER, label="best peer"), Line2D([], [], color="black", linewidth=2, label="goal")]
+    ax.legend(handles=handles, loc="lower right", fontsize=7, framealpha=0.9)
     ax.set_title(title, fontsize=9)
     fig.tight_layout()
     for path in paths:
