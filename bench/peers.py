@@ -3,8 +3,8 @@
 
     peers.py [--only job,job] [--reps N] [--json FILE] [--list] [--no-mt] [--no-cli]
 
-Run it with Debian's interpreter (/usr/bin/python3), where python3-numpy, python3-opencv, libyuv0 and
-python3-pil are installed; a library that is missing is skipped with a note, and so are its peers.
+Run it with Debian's interpreter (/usr/bin/python3). It needs python3-numpy; OpenCV (python3-opencv),
+libyuv (libyuv0, through ctypes) and Pillow (python3-pil) are each skipped with a note when missing.
 
 Every job works on the same 4096 x 4096 picture of random BGRA bytes (fixed seed) and, where the
 library allows it, writes into an output allocated once beforehand, so the figures hold the work and
@@ -369,7 +369,8 @@ def build_jobs(cv2, yuv, Image):
                                                     m8.ctypes.data, W, H) or dst)
             if key == "sepia":
                 work2 = src.copy()
-                j.add("libyuv: ARGBSepia (in place)", lambda: yuv.ARGBSepia(address(work2), stride, 0, 0, W, H) or work2)
+                j.add("libyuv: ARGBSepia (in place)",
+                      lambda: yuv.ARGBSepia(address(work2), stride, 0, 0, W, H) or work2)
 
     # Blending two pictures 0.7 / 0.3.
     j = job("blend", "weighted blend 0.7 A + 0.3 B", full)
