@@ -64,11 +64,14 @@ inline PixelRect RowRect(int32_t x0, int32_t y, int32_t count) { return PixelRec
 template <int32_t kStep, uintptr_t kAlign, class Plain, class Vector>
 inline void FilterRectRows(const PixelRows& source, const PixelRect& rect, const PixelRows& target, Plain plain,
                            Vector vector) {
-  for (int32_t y = rect.y0; y < rect.y1; ++y) {
+  // The rows in rising addresses (see RowUpward).
+  const bool upward = source.rowBytes >= 0;
+  for (int32_t i = rect.y0; i < rect.y1; ++i) {
+    const int32_t y = upward ? rect.y1 - 1 - (i - rect.y0) : i;
     const uint32_t* s = source.Row(y);
     uint32_t* t = target.Row(y);
     const RowSplit split = SplitRow(t, rect.x0, rect.x1, kStep, kAlign);
-    if (y + 1 < rect.y1) PrefetchRowStart(source.Row(y + 1) + rect.x0);
+    if (i + 1 < rect.y1) PrefetchRowStart(source.Row(upward ? y - 1 : y + 1) + rect.x0);
     int32_t x = rect.x0;
     if (split.head) plain(RowRect(x, y, split.head));
     x += split.head;
@@ -86,14 +89,16 @@ inline void FilterRectRows(const PixelRows& source, const PixelRect& rect, const
 template <int32_t kStep, uintptr_t kAlign, class Plain, class Vector>
 inline void FilterPairRows(const PixelRows& source, const PixelRows& second, const PixelRows& target, Plain plain,
                            Vector vector) {
-  for (int32_t y = 0; y < target.height; ++y) {
+  for (int32_t i = 0; i < target.height; ++i) {
+    const int32_t y = RowUpward(source, i);
     const uint32_t* s = source.Row(y);
     const uint32_t* d = second.Row(y);
     uint32_t* t = target.Row(y);
     const RowSplit split = SplitRow(t, 0, target.width, kStep, kAlign);
-    if (y + 1 < target.height) {
-      PrefetchRowStart(source.Row(y + 1));
-      PrefetchRowStart(second.Row(y + 1));
+    if (i + 1 < target.height) {
+      const int32_t next = RowUpward(source, i + 1);
+      PrefetchRowStart(source.Row(next));
+      PrefetchRowStart(second.Row(next));
     }
     int32_t x = 0;
     if (split.head) plain(RowRect(x, y, split.head));
