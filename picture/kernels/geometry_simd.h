@@ -554,7 +554,7 @@ enum { kBoxRowsMax = 257 };
 
 // Pixels prefetched ahead in each source row of a box scaling that tiles its rows: the rows are read
 // side by side, more streams than the processor's own prefetching keeps busy.
-enum { kBoxAhead = 256 };
+enum { kBoxAhead = 512 };
 
 // trunc(sum / area) of 16-bit sums: a shift when the area is a power of two, else the division in
 // single precision.
