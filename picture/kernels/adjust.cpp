@@ -216,7 +216,8 @@ void MapWords(const PixelRows& source, const PixelRows& target, const ChannelTab
     green[c] = static_cast<uint32_t>(tables.green[c]) << 8;
     blue[c] = tables.blue[c];
   }
-  for (int32_t y = 0; y < target.height; ++y) {
+  for (int32_t i = 0; i < target.height; ++i) {
+    const int32_t y = RowUpward(source, i);
     const uint8_t* in = reinterpret_cast<const uint8_t*>(source.Row(y));
     uint32_t* out = target.Row(y);
     for (int32_t x = 0; x < target.width; ++x) out[x] = red[in[4 * x + 2]] | green[in[4 * x + 1]] | blue[in[4 * x]];

@@ -49,7 +49,7 @@ void Blend(const PixelRows& source, int32_t ws, const PixelRows& dest, int32_t w
   const short s16 = static_cast<short>(ws), d16 = static_cast<short>(wd);
   const __m256i weights = _mm256_setr_epi16(s16, d16, s16, d16, s16, d16, 0, 0, s16, d16, s16, d16, s16, d16, 0, 0);
   const ByteWeights bytes = {BytePairs(ws >> 6, wd >> 6), BytePairs(ws & 63, wd & 63)};
-  FilterPairRows<8, kStream ? 32 : 0>(
+  FilterPairRows<8, kStream ? 32 : 0, kLightPrefetchBytes>(
       source, dest, out,
       [&](const PixelRect& r) {
         const int32_t n = r.x1 - r.x0;

@@ -29,7 +29,7 @@ template <bool kStream>
 void Blend(const PixelRows& source, int32_t ws, const PixelRows& dest, int32_t wd, const PixelRows& out) {
   const short s16 = static_cast<short>(ws), d16 = static_cast<short>(wd);
   const __m128i weights = _mm_setr_epi16(s16, d16, s16, d16, s16, d16, 0, 0);
-  FilterPairRows<4, kStream ? 16 : 0>(
+  FilterPairRows<4, kStream ? 16 : 0, kLightPrefetchBytes>(
       source, dest, out,
       [&](const PixelRect& r) {
         const int32_t n = r.x1 - r.x0;

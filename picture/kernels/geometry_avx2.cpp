@@ -271,6 +271,10 @@ int32_t BoxTiled8(const uint32_t* const* rows, int32_t by, int32_t width, uint32
     for (; r + 2 <= by; r += 2) {
       const uint32_t* a = rows[r] + from;
       const uint32_t* b = rows[r + 1] + from;
+      for (int q = 0; q < 2; ++q) {
+        _mm_prefetch(reinterpret_cast<const char*>(a + kBoxAhead + 16 * q), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(b + kBoxAhead + 16 * q), _MM_HINT_T0);
+      }
       for (int q = 0; q < 4; ++q) {
         const __m256i p = Load8(a + 8 * q), o = Load8(b + 8 * q);
         sum[q] = _mm256_add_epi16(sum[q], _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(p, o), ones),
@@ -308,7 +312,8 @@ void BoxScale_AVX2(const PixelRows& source, const PixelRows& target) {
   const __m256i colours = _mm256_set1_epi32(0x00FFFFFF);
   const BoxDivide divide = DivideBy(plan.bx * plan.by);
   const bool tiled = source.width == 4 * static_cast<int64_t>(target.width);
-  for (int32_t i = 0; i < target.height; ++i) {
+  for (int32_t k = 0; k < target.height; ++k) {
+    const int32_t i = RowUpward(target, k);
     BoxRows(source, plan, i, rows);
     uint32_t* out = RowOf(target, i);
     int32_t j = tiled ? BoxTiled8(rows, plan.by, target.width, out, divide) : 0;

@@ -17,6 +17,7 @@
 #include <string.h>
 
 #include "geometry.h"
+#include "support.h"
 
 namespace {
 
@@ -550,6 +551,10 @@ inline int32_t BoxOrigin(int32_t j, double f, int32_t box, int32_t size) {
 }
 
 enum { kBoxRowsMax = 257 };
+
+// Pixels prefetched ahead in each source row of a box scaling that tiles its rows: the rows are read
+// side by side, more streams than the processor's own prefetching keeps busy.
+enum { kBoxAhead = 512 };
 
 // trunc(sum / area) of 16-bit sums: a shift when the area is a power of two, else the division in
 // single precision.

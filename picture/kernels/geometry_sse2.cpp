@@ -124,7 +124,8 @@ void BoxScale_SSE2(const PixelRows& source, const PixelRows& target) {
   const __m128 area = _mm_set1_ps(static_cast<float>(plan.bx * plan.by));
   const BoxDivide divide = DivideBy(plan.bx * plan.by);
   const bool tiled = source.width == 4 * static_cast<int64_t>(target.width);
-  for (int32_t i = 0; i < target.height; ++i) {
+  for (int32_t k = 0; k < target.height; ++k) {
+    const int32_t i = RowUpward(target, k);
     BoxRows(source, plan, i, rows);
     uint32_t* out = RowOf(target, i);
     const int32_t done = tiled ? BoxTiled4(rows, plan.by, 0, target.width, out, divide) : 0;

@@ -49,7 +49,7 @@ void Run(const PixelRows& source, const SepiaSettings& settings, const PixelRect
                                  0, 1, 0, 1, 0, 1, -1, -1, 4, 5, 4, 5, 4, 5, -1, -1);
   k.spreadHigh = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, -1, -1, 12, 13, 12, 13, 12, 13, -1, -1,  //
                                   8, 9, 8, 9, 8, 9, -1, -1, 12, 13, 12, 13, 12, 13, -1, -1);
-  FilterRectRows<8, kStream ? 32 : 0>(
+  FilterRectRows<8, kStream ? 32 : 0, kLightPrefetchBytes>(
       source, rect, target, [&](const PixelRect& r) { SepiaRows_C(source, settings, r, target); },
       [&k](const uint32_t* s, uint32_t* t) {
         const __m256i out = Tone8<kNegative>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), k);

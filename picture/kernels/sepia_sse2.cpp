@@ -45,7 +45,7 @@ void Run(const PixelRows& source, const SepiaSettings& settings, const PixelRect
               oR = Saturated16(settings.offsetRed);
   k.offsets = _mm_setr_epi16(oB, oG, oR, -32768, oB, oG, oR, -32768);
   k.fix = _mm_set1_epi32(1023);
-  FilterRectRows<4, kStream ? 16 : 0>(
+  FilterRectRows<4, kStream ? 16 : 0, kLightPrefetchBytes>(
       source, rect, target, [&](const PixelRect& r) { SepiaRows_C(source, settings, r, target); },
       [&k](const uint32_t* s, uint32_t* t) {
         const __m128i out = Tone4<kNegative>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), k);

@@ -129,3 +129,34 @@ TEST(SepiaTest, VariantsMatchThePlainKernel) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rectangles large enough to be written with streaming stores, reaching neither, one or both of the
+// picture's top and bottom rows, on sources of both storage orders: the fast variants walk the rows in
+// rising addresses, so they start at the rectangle's bottom or top row depending on the order.
+TEST(SepiaTest, VariantsOnStreamedRectanglesOfBothRowOrders) {
+  const Variant<void (*)(const PixelRows&, const SepiaSettings&, const PixelRect&, const PixelRows&)> variants[] = {
+      {"SSE2", SepiaRows_SSE2, true},
+      {"AVX2", SepiaRows_AVX2, filters_test::ProcessorHasAvx2()},
+  };
+  const int w = 1100, h = 1000;
+  const PixelRect rects[] = {{3, 5, 1097, 998}, {0, 0, w, 990}, {0, 10, w, h}, {0, 0, w, h}};
+  const SepiaSettings settings = {-1229, 717, 1946, 300, -300, 5};
+  std::mt19937 rng(7);
+  for (bool bottomUp : {true, false}) {
+    Picture source(w, h, bottomUp);
+    source.Randomise(rng);
+    for (const PixelRect& rect : rects)
+      for (const auto& variant : variants) {
+        if (!variant.supported) continue;
+        const std::string d = filters_test::CompareOnBothFills(
+            w, h, [&](const PixelRows& t) { SepiaRows_C(source.rows(), settings, rect, t); },
+            [&](const PixelRows& t) { variant.function(source.rows(), settings, rect, t); });
+        ASSERT_EQ(d, "") << variant.name << (bottomUp ? " bottom-up" : " top-down") << " rows " << rect.y0 << " .. "
+                         << rect.y1 << ", columns " << rect.x0 << " .. " << rect.x1;
+      }
+  }
+}
+
+}  // namespace
