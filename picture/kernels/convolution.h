@@ -38,6 +38,8 @@ bool ConvolveHorizontal_SSE2(const PixelRows& source, const double weights[kConv
                              uint32_t channels, const PixelRows& buffer);
 bool ConvolveHorizontal_AVX2(const PixelRows& source, const double weights[kConvolutionTaps], int32_t taps,
                              uint32_t channels, const PixelRows& buffer);
+bool ConvolveHorizontal_AVX512(const PixelRows& source, const double weights[kConvolutionTaps], int32_t taps,
+                               uint32_t channels, const PixelRows& buffer);
 bool ConvolveVertical_C(const PixelRows& buffer, const double weights[kConvolutionTaps], int32_t taps,
                         uint32_t channels, const PixelRows& target);
 bool ConvolveVertical_SSE2(const PixelRows& buffer, const double weights[kConvolutionTaps], int32_t taps,
@@ -55,6 +57,8 @@ bool ConvolveVertical_AVX2(const PixelRows& buffer, const double weights[kConvol
 // below that the processor supports.
 bool ConvolveRun(const PixelRows& source, const double hor[kConvolutionTaps], const double ver[kConvolutionTaps],
                  int32_t taps, uint32_t channels, const PixelRows& buffer, const PixelRows& target);
+bool ConvolveVertical_AVX512(const PixelRows& buffer, const double weights[kConvolutionTaps], int32_t taps,
+                             uint32_t channels, const PixelRows& target);
 bool ConvolveRun_C(const PixelRows& source, const double hor[kConvolutionTaps], const double ver[kConvolutionTaps],
                    int32_t taps, uint32_t channels, const PixelRows& buffer, const PixelRows& target);
 bool ConvolveRun_SSE2(const PixelRows& source, const double hor[kConvolutionTaps],
@@ -63,3 +67,6 @@ bool ConvolveRun_SSE2(const PixelRows& source, const double hor[kConvolutionTaps
 bool ConvolveRun_AVX2(const PixelRows& source, const double hor[kConvolutionTaps],
                       const double ver[kConvolutionTaps], int32_t taps, uint32_t channels, const PixelRows& buffer,
                       const PixelRows& target);
+bool ConvolveRun_AVX512(const PixelRows& source, const double hor[kConvolutionTaps],
+                        const double ver[kConvolutionTaps], int32_t taps, uint32_t channels,
+                        const PixelRows& buffer, const PixelRows& target);
