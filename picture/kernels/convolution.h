@@ -46,6 +46,8 @@ bool ConvolveVertical_SSE2(const PixelRows& buffer, const double weights[kConvol
                            uint32_t channels, const PixelRows& target);
 bool ConvolveVertical_AVX2(const PixelRows& buffer, const double weights[kConvolutionTaps], int32_t taps,
                            uint32_t channels, const PixelRows& target);
+bool ConvolveVertical_AVX512(const PixelRows& buffer, const double weights[kConvolutionTaps], int32_t taps,
+                             uint32_t channels, const PixelRows& target);
 
 // Both passes of a run: what ConvolveHorizontal into buffer (W x H, every byte zero) and then
 // ConvolveVertical into target write into target. The fast variants work in bands of rows and keep the
@@ -57,8 +59,6 @@ bool ConvolveVertical_AVX2(const PixelRows& buffer, const double weights[kConvol
 // below that the processor supports.
 bool ConvolveRun(const PixelRows& source, const double hor[kConvolutionTaps], const double ver[kConvolutionTaps],
                  int32_t taps, uint32_t channels, const PixelRows& buffer, const PixelRows& target);
-bool ConvolveVertical_AVX512(const PixelRows& buffer, const double weights[kConvolutionTaps], int32_t taps,
-                             uint32_t channels, const PixelRows& target);
 bool ConvolveRun_C(const PixelRows& source, const double hor[kConvolutionTaps], const double ver[kConvolutionTaps],
                    int32_t taps, uint32_t channels, const PixelRows& buffer, const PixelRows& target);
 bool ConvolveRun_SSE2(const PixelRows& source, const double hor[kConvolutionTaps],

@@ -1,14 +1,14 @@
-// Separable convolution with AVX-512: eight double sums per register where the loads are aligned (the
-// vertical sums and the widening of pixels to doubles). The horizontal sums load from every column,
-// and a 64-byte load that crosses a cache line measured slower than two 32-byte ones, so they and the
-// integer sums stay AVX2's (see convolution_simd.h).
+// Separable convolution with AVX-512: eight double sums per register (see convolution_simd.h). Where
+// both passes take the double sums on all three channels, the horizontal sums load whole cache lines
+// and take each tap's inputs out of them by lane shifts, and the vertical sums make two output rows
+// from each ring row they load. The integer sums and the horizontal sums of single channels stay
+// AVX2's: they load from every column, and a 64-byte load that crosses a cache line measured slower
+// than two 32-byte ones.
 #include "convolution_avx2.h"
 
 namespace {
 struct Avx512 : Avx2 {
-  // The horizontal sums of single channels (some channels kept) load from every column, where a 64-byte
-  // load crossing a cache line measured slower than two 32-byte ones: they stay AVX2's.
-  typedef Avx2 Horizontal;
+  typedef Avx2 Horizontal;  // the horizontal sums of single channels
   typedef __m512d D;
   enum { kLanes = 8, kStepTaps = 1, kWidenPixels = 16, kAlignedHorizontal = 1, kRowPairs = 1 };
   static D Load(const double* p) { return _mm512_loadu_pd(p); }

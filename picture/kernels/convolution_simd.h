@@ -704,7 +704,7 @@ inline void WidenClipped(const uint32_t* s, int32_t width, int32_t x0, int32_t c
 template <class V>
 void RunDoubleStrips(const PixelRows& source, const PassWeights& hw, const PassWeights& vw, uint32_t channels,
                      const PixelRows& target) {
-  typedef typename V::Horizontal H;
+  typedef typename V::Horizontal H;  // the operations of the horizontal sums of single channels
   StripScratch& sc = TheStripScratch<V>();
   const int32_t block = kBlockRegisters * V::kLanes;
   const int32_t taps = hw.taps, h = hw.half;
@@ -744,6 +744,7 @@ void RunDoubleStrips(const PixelRows& source, const PassWeights& hw, const PassW
       if (kept == 0) {
         const double* rows[kConvolutionTaps];
         for (int32_t k = 0; k < taps; ++k) rows[k] = sc.planes + k;
+        // A variant with V::kAlignedHorizontal sums the three planes its own way, from aligned loads.
         if constexpr (V::kAlignedHorizontal) {
           if (hw.inRange)
             V::template SumPlanesInterleaved<false, StripScratch::kPlane>(sc.planes, hw, count, ring);
