@@ -20,6 +20,12 @@ set(FILTERS_AVX2_KERNELS
   picture/kernels/lut3d_avx2.cpp
   picture/kernels/convolution_avx2.cpp
 )
+# Variants chosen at run time on processors with AVX-512 F, BW and VL; their flags are set here, per file.
+set(FILTERS_AVX512_KERNELS
+  picture/kernels/convolution_avx512.cpp
+)
+set_source_files_properties(${FILTERS_AVX512_KERNELS} PROPERTIES COMPILE_OPTIONS "-mavx512f;-mavx512bw;-mavx512vl")
+list(APPEND FILTERS_KERNELS ${FILTERS_AVX512_KERNELS})
 set(FILTERS_NATIVE_TESTS
   tests/native/blend_test.cpp
   tests/native/matrix3d_test.cpp

@@ -103,6 +103,8 @@ struct ConvolutionKernels {
 
 ConvolutionKernels Choose() {
   const CpuFeatures& f = KernelFeatures();
+  if (f.avx512)
+    return ConvolutionKernels{ConvolveHorizontal_AVX512, ConvolveVertical_AVX512, ConvolveRun_AVX512};
   if (f.avx2) return ConvolutionKernels{ConvolveHorizontal_AVX2, ConvolveVertical_AVX2, ConvolveRun_AVX2};
   if (f.sse2) return ConvolutionKernels{ConvolveHorizontal_SSE2, ConvolveVertical_SSE2, ConvolveRun_SSE2};
   return ConvolutionKernels{ConvolveHorizontal_C, ConvolveVertical_C, ConvolveRun_C};

@@ -38,12 +38,16 @@ bool ConvolveHorizontal_SSE2(const PixelRows& source, const double weights[kConv
                              uint32_t channels, const PixelRows& buffer);
 bool ConvolveHorizontal_AVX2(const PixelRows& source, const double weights[kConvolutionTaps], int32_t taps,
                              uint32_t channels, const PixelRows& buffer);
+bool ConvolveHorizontal_AVX512(const PixelRows& source, const double weights[kConvolutionTaps], int32_t taps,
+                               uint32_t channels, const PixelRows& buffer);
 bool ConvolveVertical_C(const PixelRows& buffer, const double weights[kConvolutionTaps], int32_t taps,
                         uint32_t channels, const PixelRows& target);
 bool ConvolveVertical_SSE2(const PixelRows& buffer, const double weights[kConvolutionTaps], int32_t taps,
                            uint32_t channels, const PixelRows& target);
 bool ConvolveVertical_AVX2(const PixelRows& buffer, const double weights[kConvolutionTaps], int32_t taps,
                            uint32_t channels, const PixelRows& target);
+bool ConvolveVertical_AVX512(const PixelRows& buffer, const double weights[kConvolutionTaps], int32_t taps,
+                             uint32_t channels, const PixelRows& target);
 
 // Both passes of a run: what ConvolveHorizontal into buffer (W x H, every byte zero) and then
 // ConvolveVertical into target write into target. The fast variants work in bands of rows and keep the
@@ -63,3 +67,6 @@ bool ConvolveRun_SSE2(const PixelRows& source, const double hor[kConvolutionTaps
 bool ConvolveRun_AVX2(const PixelRows& source, const double hor[kConvolutionTaps],
                       const double ver[kConvolutionTaps], int32_t taps, uint32_t channels, const PixelRows& buffer,
                       const PixelRows& target);
+bool ConvolveRun_AVX512(const PixelRows& source, const double hor[kConvolutionTaps],
+                        const double ver[kConvolutionTaps], int32_t taps, uint32_t channels,
+                        const PixelRows& buffer, const PixelRows& target);

@@ -1,6 +1,6 @@
-// Steps shared by the SSE2 and AVX2 convolution kernels, written once over a small set of vector
-// operations V (the instruction set's registers and conversions). Internal linkage only: the file is
-// compiled once for SSE2 and once for AVX2, and the two copies must never merge.
+// Steps shared by the SSE2, AVX2 and AVX-512 convolution kernels, written once over a small set of
+// vector operations V (the instruction set's registers and conversions). Internal linkage only: the
+// file is compiled once per instruction set, and the copies must never merge.
 //
 // Rounding, double sums: each pixel's sum is the plain kernel's, term by term in tap order, with the
 // pixels of a register side by side. The sum starts from the first product instead of 0.0 + that
@@ -53,10 +53,11 @@ inline bool ChannelFiltered(uint32_t channels, int c) {
 inline int32_t RoundUp(int32_t n, int32_t step) { return (n + step - 1) / step * step; }
 inline int32_t Smaller(int32_t a, int32_t b) { return a < b ? a : b; }
 
-// The first address at or after p aligned to 32 bytes; arrays on the stack are declared 32 bytes longer.
+// The first address at or after p aligned to 64 bytes (a cache line and the widest register); arrays
+// on the stack are declared 64 bytes longer.
 template <typename T>
-inline T* Aligned32(T* p) {
-  return reinterpret_cast<T*>((reinterpret_cast<uintptr_t>(p) + 31) & ~static_cast<uintptr_t>(31));
+inline T* Aligned64(T* p) {
+  return reinterpret_cast<T*>((reinterpret_cast<uintptr_t>(p) + 63) & ~static_cast<uintptr_t>(63));
 }
 
 // Asks for the cache lines of count pixels: the rows of a strip lie far apart in memory, which the
@@ -150,14 +151,9 @@ inline void PreparePass(const double* weights, int32_t taps, PassWeights* p) {
 template <class V>
 inline void WidenPixels(const uint32_t* pixels, int32_t count, int32_t padded, double* blue, double* green,
                         double* red) {
-  const __m128i byte = _mm_set1_epi32(0xFF);
   int32_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
-    V::Widen4(_mm_and_si128(p, byte), blue + i);
-    V::Widen4(_mm_and_si128(_mm_srli_epi32(p, 8), byte), green + i);
-    V::Widen4(_mm_and_si128(_mm_srli_epi32(p, 16), byte), red + i);
-  }
+  for (; i + V::kWidenPixels <= count; i += V::kWidenPixels)
+    V::WidenBlock(pixels + i, blue + i, green + i, red + i);
   for (; i < count; ++i) {
     blue[i] = pixels[i] & 0xFF;
     green[i] = (pixels[i] >> 8) & 0xFF;
@@ -475,7 +471,7 @@ template <class V>
 struct HorizontalState {
   const PassWeights* w;
   uint32_t channels, kept;
-  double spreadStore[kConvolutionTaps * 4 + 4];
+  double spreadStore[kConvolutionTaps * V::kLanes + 8];
   double* spread;
 };
 
@@ -487,8 +483,8 @@ void HorizontalDoubleRow(const HorizontalState<V>& st, const uint32_t* s, uint32
   // One chunk's source columns as doubles per channel, and its bytes per channel (zero for the
   // channels not filtered).
   enum { kPlane = kRowChunk + kConvolutionTaps + 4 };
-  double planeStore[3 * kPlane + 4];
-  double* planes = Aligned32(planeStore);
+  double planeStore[3 * kPlane + 8];
+  double* planes = Aligned64(planeStore);
   int32_t bytes[3][kRowChunk];
   for (int c = 0; c < 3; ++c)
     if (!ChannelFiltered(st.channels, c)) memset(bytes[c], 0, sizeof bytes[c]);
@@ -514,8 +510,8 @@ void HorizontalIntegerRow(const HorizontalState<V>& st, const uint32_t* s, uint3
   // i + 1 of the chunk, so output i sums the pairs at i + its pair offsets.
   enum { kLine = kRowChunk + kConvolutionTaps + 8 };
   uint32_t line[kLine];
-  int16_t pairStore[8 * kLine + 16];
-  int16_t* pairs = Aligned32(pairStore);
+  int16_t pairStore[8 * kLine + 32];
+  int16_t* pairs = Aligned64(pairStore);
   const int16_t* rows[kConvolutionTaps / 2 + 1];
   for (int32_t p = 0; p < w.pairs; ++p) rows[p] = pairs + 8 * w.pairOffset[p];
   for (int32_t x0 = h; x0 <= last; x0 += kRowChunk) {
@@ -544,7 +540,7 @@ void PrepareHorizontal(const PassWeights& w, uint32_t channels, HorizontalState<
   st->w = &w;
   st->channels = channels;
   st->kept = KeptBytes(channels);
-  st->spread = Aligned32(st->spreadStore);
+  st->spread = Aligned64(st->spreadStore);
   SpreadWeights<V>(w, st->spread);
 }
 
@@ -568,12 +564,12 @@ void VerticalDouble(const RowWindow& buffer, const PassWeights& w, uint32_t chan
                     int32_t y0, int32_t y1) {
   const int32_t block = kBlockRegisters * V::kLanes;
   const int32_t h = w.half, taps = w.taps;
-  double spreadStore[kConvolutionTaps * V::kLanes + 4];
-  double* spread = Aligned32(spreadStore);
+  double spreadStore[kConvolutionTaps * V::kLanes + 8];
+  double* spread = Aligned64(spreadStore);
   SpreadWeights<V>(w, spread);
   const int32_t strip = Smaller(kRingBytes / 8 / (3 * taps) / block * block, kRowChunk);
-  double ringStore[kRingBytes / 8 + 4];
-  double* ring = Aligned32(ringStore);
+  double ringStore[kRingBytes / 8 + 8];
+  double* ring = Aligned64(ringStore);
   int32_t bytes[3][kRowChunk];
   const uint32_t kept = KeptBytes(channels);
   for (int c = 0; c < 3; ++c)
@@ -620,8 +616,8 @@ void VerticalInteger(const RowWindow& buffer, const PassWeights& w, uint32_t cha
   // pairs the sums of row y read start at rows y - h .. y - h + taps - 2.
   const int32_t slots = taps - 1;
   const int32_t strip = Smaller(kRingBytes / (8 * sizeof(T)) / slots / block * block, kMaxStrip);
-  int16_t ringStore[kRingBytes / 2 + 16];
-  T* ring = reinterpret_cast<T*>(Aligned32(ringStore));
+  int16_t ringStore[kRingBytes / 2 + 32];
+  T* ring = reinterpret_cast<T*>(Aligned64(ringStore));
   const uint32_t kept = KeptBytes(channels);
   const int32_t slotSize = 8 * strip;
   const int32_t rows = buffer.rows.height;
@@ -679,12 +675,12 @@ enum { kStripRingBytes = 24576, kStripPrefetchRows = 4 };
 struct StripScratch {
   enum {
     kRing = kStripRingBytes / 8,
-    kPlane = kRowChunk + kConvolutionTaps + 8,
+    kPlane = kRowChunk + kConvolutionTaps + 12,  // a multiple of 8 doubles: each plane starts a cache line
   };
-  alignas(32) double ring[kRing];
-  alignas(32) double planes[3 * kPlane];
-  alignas(32) int32_t bytes[3][kRowChunk];
-  alignas(32) uint32_t centre[kRowChunk];
+  alignas(64) double ring[kRing];
+  alignas(64) double planes[3 * kPlane];
+  alignas(64) int32_t bytes[3][kRowChunk];
+  alignas(64) uint32_t centre[kRowChunk];
 };
 
 template <class V>
@@ -708,21 +704,25 @@ inline void WidenClipped(const uint32_t* s, int32_t width, int32_t x0, int32_t c
 template <class V>
 void RunDoubleStrips(const PixelRows& source, const PassWeights& hw, const PassWeights& vw, uint32_t channels,
                      const PixelRows& target) {
+  typedef typename V::Horizontal H;  // the operations of the horizontal sums of single channels
   StripScratch& sc = TheStripScratch<V>();
   const int32_t block = kBlockRegisters * V::kLanes;
   const int32_t taps = hw.taps, h = hw.half;
   const int32_t width = source.width, height = source.height;
   const int32_t first = h, last = width - 2 * h;  // the columns the horizontal pass computes
   const int32_t y0 = h, y1 = height - 2 * h;      // the rows the vertical pass computes
-  double hSpreadStore[kConvolutionTaps * V::kLanes + 4], vSpreadStore[kConvolutionTaps * V::kLanes + 4];
-  double* hSpread = Aligned32(hSpreadStore);
-  double* vSpread = Aligned32(vSpreadStore);
-  SpreadWeights<V>(hw, hSpread);
+  double hSpreadStore[kConvolutionTaps * V::kLanes + 8], vSpreadStore[kConvolutionTaps * V::kLanes + 8];
+  double* hSpread = Aligned64(hSpreadStore);
+  double* vSpread = Aligned64(vSpreadStore);
+  SpreadWeights<H>(hw, hSpread);
   SpreadWeights<V>(vw, vSpread);
   const uint32_t kept = KeptBytes(channels);
   for (int c = 0; c < 3; ++c)
     if (!ChannelFiltered(channels, c)) memset(sc.bytes[c], 0, sizeof sc.bytes[c]);
-  const int32_t strip = Smaller(StripScratch::kRing / (3 * taps) / block * block, kRowChunk);
+  // With V::kRowPairs the vertical sums make two output rows at a time (all three channels filtered),
+  // which needs one more row in the ring.
+  const int32_t slots = taps + V::kRowPairs;
+  const int32_t strip = Smaller(StripScratch::kRing / (3 * slots) / block * block, kRowChunk);
   const int32_t slotSize = 3 * strip;
   const int32_t kPlane = StripScratch::kPlane;
   for (int32_t x0 = 0; x0 < width; x0 += strip) {
@@ -732,7 +732,7 @@ void RunDoubleStrips(const PixelRows& source, const PassWeights& hw, const PassW
     const int32_t lo = Smaller(Smaller(first > x0 ? first - x0 : 0, count), padded);
     const int32_t hi = last + 1 - x0 < lo ? lo : Smaller(last + 1 - x0, count);
     const bool whole = lo == 0 && hi == count;
-    // Source row r lies in slot r % taps; rows 0 .. y1 - h + taps - 1 are needed.
+    // Source row r lies in slot r % slots; rows 0 .. y1 - h + taps - 1 are needed.
     int32_t slot = 0;
     for (int32_t r = 0; r <= y1 - h + taps - 1; ++r) {
       if (r + kStripPrefetchRows < height)
@@ -744,10 +744,17 @@ void RunDoubleStrips(const PixelRows& source, const PassWeights& hw, const PassW
       if (kept == 0) {
         const double* rows[kConvolutionTaps];
         for (int32_t k = 0; k < taps; ++k) rows[k] = sc.planes + k;
-        if (hw.inRange)
+        // A variant with V::kAlignedHorizontal sums the three planes its own way, from aligned loads.
+        if constexpr (V::kAlignedHorizontal) {
+          if (hw.inRange)
+            V::template SumPlanesInterleaved<false, StripScratch::kPlane>(sc.planes, hw, count, ring);
+          else
+            V::template SumPlanesInterleaved<true, StripScratch::kPlane>(sc.planes, hw, count, ring);
+        } else if (hw.inRange) {
           SumTapsInterleaved<V, false, StripScratch::kPlane>(rows, hSpread, taps, count, ring);
-        else
+        } else {
           SumTapsInterleaved<V, true, StripScratch::kPlane>(rows, hSpread, taps, count, ring);
+        }
         if (!whole) {
           const int32_t pair = 2 * V::kLanes;
           for (int32_t i = 0; i < count; ++i) {
@@ -763,23 +770,40 @@ void RunDoubleStrips(const PixelRows& source, const PassWeights& hw, const PassW
         for (int32_t k = 0; k < taps; ++k) rows[k] = sc.planes + c * kPlane + k;
         double* out = ring + c * strip;
         if (hw.inRange)
-          SumTaps<V, false>(rows, hSpread, taps, count, out);
+          SumTaps<H, false>(rows, hSpread, taps, count, out);
         else
-          SumTaps<V, true>(rows, hSpread, taps, count, out);
+          SumTaps<H, true>(rows, hSpread, taps, count, out);
         if (!whole) {
           for (int32_t i = 0; i < lo; ++i) out[i] = 0.0;
           for (int32_t i = hi; i < count; ++i) out[i] = 0.0;
         }
       }
-      slot = slot + 1 < taps ? slot + 1 : 0;
+      slot = slot + 1 < slots ? slot + 1 : 0;
       if (r < taps - 1) continue;
-      // Output row y sums the ring's rows y - h .. y - h + taps - 1, the oldest in the slot now next.
+      // Output row y sums the ring's rows y - h .. y - h + taps - 1, the oldest of them in slot
+      // `oldest`; the slot now next holds row y - h - 1 when the ring has a spare row.
       const int32_t y = r - (taps - 1) + h;
+      const int32_t oldest = slots > taps ? (slot + 1 < slots ? slot + 1 : 0) : slot;
       uint32_t* t = target.Row(y) + x0;
       if (y + kStripPrefetchRows <= y1) PrefetchPixels(target.Row(y + kStripPrefetchRows) + x0, count);
+      if constexpr (V::kRowPairs > 0) {
+        // Rows y - 1 and y together once row y has all its rows; an odd last row alone below.
+        const bool second = ((y - y0) & 1) != 0;
+        if (kept == 0 && second) {
+          const double* pairRows[kConvolutionTaps + 1];
+          for (int32_t k = 0, s = slot; k <= taps; ++k, s = s + 1 < slots ? s + 1 : 0)
+            pairRows[k] = sc.ring + s * slotSize;
+          if (vw.inRange)
+            V::template SumRowPairToPixels<false>(pairRows, vw.weight, taps, count, target.Row(y - 1) + x0, t);
+          else
+            V::template SumRowPairToPixels<true>(pairRows, vw.weight, taps, count, target.Row(y - 1) + x0, t);
+          continue;
+        }
+        if (kept == 0 && y != y1) continue;
+      }
       if (kept == 0) {  // the pixels straight from the sums
         const double* taprows[kConvolutionTaps];
-        for (int32_t k = 0, s = slot; k < taps; ++k, s = s + 1 < taps ? s + 1 : 0)
+        for (int32_t k = 0, s = oldest; k < taps; ++k, s = s + 1 < slots ? s + 1 : 0)
           taprows[k] = sc.ring + s * slotSize;
         if (vw.inRange)
           SumTapsToPixels<V, false>(taprows, vSpread, taps, count, t);
@@ -790,7 +814,7 @@ void RunDoubleStrips(const PixelRows& source, const PassWeights& hw, const PassW
       for (int c = 0; c < 3; ++c) {
         if (!ChannelFiltered(channels, c)) continue;
         const double* taprows[kConvolutionTaps];
-        for (int32_t k = 0, s = slot; k < taps; ++k, s = s + 1 < taps ? s + 1 : 0)
+        for (int32_t k = 0, s = oldest; k < taps; ++k, s = s + 1 < slots ? s + 1 : 0)
           taprows[k] = sc.ring + s * slotSize + c * strip;
         if (vw.inRange)
           SumTaps<V, false>(taprows, vSpread, taps, count, sc.bytes[c]);

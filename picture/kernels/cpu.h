@@ -3,7 +3,8 @@
 
 struct CpuFeatures {
   bool sse2;
-  bool avx2;  // the processor has AVX2 and the system saves the AVX state
+  bool avx2;    // the processor has AVX2 and the system saves the AVX state
+  bool avx512;  // the processor has AVX-512 F, BW and VL and the system saves the mask and ZMM state too
 };
 
 // The features to use: all false when the environment variable YVK_PLAIN_KERNELS is set (to anything

@@ -23,16 +23,20 @@ typedef bool (*PassFunction)(const PixelRows&, const double*, int32_t, uint32_t,
 struct Pass {
   const char* name;
   PassFunction plain;
-  Variant<PassFunction> variants[2];
+  Variant<PassFunction> variants[3];
 };
 
 const Pass kPasses[] = {
     {"horizontal",
      ConvolveHorizontal_C,
-     {{"SSE2", ConvolveHorizontal_SSE2, true}, {"AVX2", ConvolveHorizontal_AVX2, filters_test::ProcessorHasAvx2()}}},
+     {{"SSE2", ConvolveHorizontal_SSE2, true},
+      {"AVX2", ConvolveHorizontal_AVX2, filters_test::ProcessorHasAvx2()},
+      {"AVX-512", ConvolveHorizontal_AVX512, variants_test::ProcessorHasAvx512()}}},
     {"vertical",
      ConvolveVertical_C,
-     {{"SSE2", ConvolveVertical_SSE2, true}, {"AVX2", ConvolveVertical_AVX2, filters_test::ProcessorHasAvx2()}}},
+     {{"SSE2", ConvolveVertical_SSE2, true},
+      {"AVX2", ConvolveVertical_AVX2, filters_test::ProcessorHasAvx2()},
+      {"AVX-512", ConvolveVertical_AVX512, variants_test::ProcessorHasAvx512()}}},
 };
 
 // Kinds of weights: the first five take the double sums, the dyadic ones the integer sums (the small
@@ -187,6 +191,7 @@ typedef bool (*RunFunction)(const PixelRows&, const double*, const double*, int3
 std::vector<Variant<RunFunction>> RunVariants() {
   std::vector<Variant<RunFunction>> v = {{"SSE2", ConvolveRun_SSE2, true}};
   if (filters_test::ProcessorHasAvx2()) v.push_back({"AVX2", ConvolveRun_AVX2, true});
+  if (variants_test::ProcessorHasAvx512()) v.push_back({"AVX-512", ConvolveRun_AVX512, true});
   return v;
 }
 
@@ -294,7 +299,7 @@ TEST(ConvolutionVariants, RunsOfTwoDoublePassesOnAllThreeChannelsMatchThePlainPa
   // With all three channels the strip run packs the pixel words from the sums in registers: every kind
   // of weight, NaN, infinities and sums far outside the byte range among them, in either pass; widths
   // that end strips in part of a register block, several strips, and the edge columns left zero.
-  const std::pair<int, int> sizes[] = {{5, 5}, {13, 9}, {99, 14}, {509, 11}};
+  const std::pair<int, int> sizes[] = {{5, 5}, {13, 9}, {99, 14}, {509, 11}, {67, 33}};
   const WeightKind kinds[] = {kMixed, kNegative, kTiny, kHuge, kSpecial, kNearDyadic};
   const int tapCounts[] = {2, 3, 5, 9, 20};
   std::mt19937 rng(2718);
@@ -321,6 +326,38 @@ TEST(ConvolutionVariants, RunsOfTwoDoublePassesOnAllThreeChannelsMatchThePlainPa
     }
 }
 
+TEST(ConvolutionVariants, LongDoubleKernelsOnRandomPicturesMatchThePlainPasses) {
+  // Random bytes, where every input tells: the taps past the first eight and sixteen (which the widest
+  // variant takes from further registers), odd and even numbers of output rows (made two at a time
+  // there), strips that end inside a register.
+  struct Case {
+    int width, height, taps;
+  };
+  const Case cases[] = {{61, 47, 10}, {203, 40, 16}, {333, 46, 17}, {98, 61, 20}, {45, 44, 19}, {130, 30, 9}};
+  std::mt19937 rng(5772);
+  int run = 0;
+  for (const Case& c : cases)
+    for (int kind = 0; kind < 2; ++kind) {
+      Picture source(c.width, c.height, run % 2 == 0);
+      filters_test::FillSource(source, filters_test::kRandomBytes, rng);
+      double hor[20], ver[20];
+      if (kind == 0) {
+        MakeBoundedWeights(kGaussian, c.taps, rng, hor);
+        MakeBoundedWeights(kGaussian, c.taps, rng, ver);
+      } else {
+        MakeWeights(kMixed, c.taps, rng, hor);
+        MakeWeights(kMixed, c.taps, rng, ver);
+      }
+      ++run;
+      const uint32_t channels = kConvolveRed | kConvolveGreen | kConvolveBlue;
+      for (const auto& variant : RunVariants()) {
+        ASSERT_EQ(CompareRun(variant.function, source, hor, ver, c.taps, channels), "")
+            << "run " << variant.name << " on " << c.width << " x " << c.height << ", " << c.taps << " taps, "
+            << (kind == 0 ? "gaussian" : "mixed") << " weights";
+      }
+    }
+}
+
 TEST(ConvolutionVariants, RejectTheTapCountsThePlainKernelsReject) {
   const double weights[20] = {1, 1, 1};
   Picture input(9, 9), other(9, 8);
@@ -336,8 +373,8 @@ TEST(ConvolutionVariants, RejectTheTapCountsThePlainKernelsReject) {
       EXPECT_FALSE(variant.function(input.rows(), weights, 3, 7, other.rows())) << pass.name;
       EXPECT_EQ(filters_test::FirstDifference(Picture(9, 8), other), "") << pass.name;
     }
-  const RunFunction runs[] = {ConvolveRun_C, ConvolveRun_SSE2,
-                              filters_test::ProcessorHasAvx2() ? ConvolveRun_AVX2 : ConvolveRun_SSE2};
+  std::vector<RunFunction> runs = {ConvolveRun_C};
+  for (const auto& variant : RunVariants()) runs.push_back(variant.function);
   for (RunFunction run : runs) {
     Picture buffer(9, 9, true, 0), out(9, 9);
     for (int taps : {1, 21}) EXPECT_FALSE(run(input.rows(), weights, weights, taps, 7, buffer.rows(), out.rows()));

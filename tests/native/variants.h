@@ -1,11 +1,16 @@
 // What the comparisons of fast kernel variants with their plain kernels share: whether this processor
-// runs the AVX2 variants, and the list of fast variants of one kernel that it runs.
+// runs the AVX2 and AVX-512 variants, and the list of fast variants of one kernel that it runs.
 #pragma once
 #include <vector>
 
 namespace variants_test {
 
 inline bool ProcessorHasAvx2() { return __builtin_cpu_supports("avx2"); }
+// The AVX-512 variants use the F, BW and VL instructions.
+inline bool ProcessorHasAvx512() {
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vl");
+}
 
 template <typename F>
 struct Variant {
@@ -18,6 +23,14 @@ template <typename F>
 std::vector<Variant<F>> Fast(F sse2, F avx2) {
   std::vector<Variant<F>> v = {{"SSE2", sse2}};
   if (ProcessorHasAvx2()) v.push_back({"AVX2", avx2});
+  return v;
+}
+
+// The same for a kernel with an AVX-512 variant as well.
+template <typename F>
+std::vector<Variant<F>> Fast(F sse2, F avx2, F avx512) {
+  std::vector<Variant<F>> v = Fast(sse2, avx2);
+  if (ProcessorHasAvx512()) v.push_back({"AVX-512", avx512});
   return v;
 }
 
