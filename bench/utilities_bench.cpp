@@ -218,11 +218,14 @@ bool BestTimedPair(int runs, const std::function<bool(double*)>& a, const std::f
   double t;
   if (!a(&t) || !b(&t)) return false;
   *bestA = *bestB = 1e300;
+  // Each goes first in every other run, so that neither always meets the state the other left.
   for (int i = 0; i < runs; ++i) {
-    if (!a(&t)) return false;
-    if (t < *bestA) *bestA = t;
-    if (!b(&t)) return false;
-    if (t < *bestB) *bestB = t;
+    for (int k = 0; k < 2; ++k) {
+      const bool first = (k == 0) == (i % 2 == 0);
+      if (!(first ? a : b)(&t)) return false;
+      double& best = first ? *bestA : *bestB;
+      if (t < best) best = t;
+    }
   }
   return true;
 }
@@ -334,56 +337,68 @@ void FileStreamRows(int runs, const std::string& folder) {
   }
   Row("direct_read_buffer", reused);
 
-  // WriteLong 1 000 000 times into a new file; then WriteFile of 4 bytes as often.
-  ok = BestTimedPair(
-      runs,
-      [&](double* ms) {
-        return Timed(ms, createStream, [&] {
-          for (int i = 0; i < kLongs; ++i) f.writeLong(stream, i);
-          return true;
-        }, closeStream);
-      },
-      [&](double* ms) {
-        return Timed(ms, createFile, [&] {
-          for (int i = 0; i < kLongs; ++i) {
-            uint8_t bytes[4] = {static_cast<uint8_t>(i >> 24), static_cast<uint8_t>(i >> 16),
-                                static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i)};
-            DWORD done;
-            if (!WriteFile(file, bytes, 4, &done, nullptr)) return false;
+  // WriteLong 1 000 000 times into a new file, and WriteFile of the same 4 bytes as often into another;
+  // then ReadLong and ReadFile of 4 bytes as often, each from its own file. A call costs about a
+  // microsecond under Wine and the machine's load changes within a second, so the two loops run in
+  // turns, 10 000 calls at a time, and each side's figure is the sum of its chunks' best times.
+  const std::string directPath = folder + "\\utilities-direct.bin";
+  HANDLE directFile = INVALID_HANDLE_VALUE;
+  auto chunked = [&](bool writing, double* oursMs, double* directMs) {
+    const int kChunk = 10000, kChunks = kLongs / kChunk;
+    std::vector<double> bestOurs(kChunks, 1e300), bestDirect(kChunks, 1e300);
+    for (int run = 0; run <= runs; ++run) {
+      if (!(writing ? createStream() : openStream())) return false;
+      directFile = writing ? DirectCreate(directPath) : DirectOpen(directPath);
+      if (directFile == INVALID_HANDLE_VALUE) {
+        closeStream();
+        return false;
+      }
+      bool ok = true;
+      for (int c = 0; c < kChunks && ok; ++c) {
+        double t0 = Milliseconds();
+        int32_t last = 0;
+        for (int i = c * kChunk; i < (c + 1) * kChunk; ++i) {
+          if (writing)
+            f.writeLong(stream, i);
+          else
+            last = f.readLong(stream);
+        }
+        double t1 = Milliseconds();
+        uint32_t direct = 0;
+        for (int i = c * kChunk; i < (c + 1) * kChunk && ok; ++i) {
+          uint8_t bytes[4] = {static_cast<uint8_t>(i >> 24), static_cast<uint8_t>(i >> 16),
+                              static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i)};
+          DWORD done;
+          if (writing) {
+            ok = WriteFile(directFile, bytes, 4, &done, nullptr) != 0;
+          } else {
+            ok = ReadFile(directFile, bytes, 4, &done, nullptr) && done == 4;
+            direct = (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3];
           }
-          return true;
-        }, closeFile);
-      },
-      &ours, &direct);
+        }
+        double t2 = Milliseconds();
+        // Both sides read back what was written: the last value of the chunk.
+        if (!writing) ok = ok && last == (c + 1) * kChunk - 1 && direct == static_cast<uint32_t>(last);
+        if (run == 0) continue;  // the warm-up
+        if (t1 - t0 < bestOurs[c]) bestOurs[c] = t1 - t0;
+        if (t2 - t1 < bestDirect[c]) bestDirect[c] = t2 - t1;
+      }
+      closeStream();
+      CloseHandle(directFile);
+      if (!ok) return false;
+    }
+    *oursMs = *directMs = 0;
+    for (int c = 0; c < kChunks; ++c) {
+      *oursMs += bestOurs[c];
+      *directMs += bestDirect[c];
+    }
+    return true;
+  };
+  ok = chunked(true, &ours, &direct);
   Pair("stream_write_long", "direct_write_long", ok, ours, direct);
-
-  // ReadLong 1 000 000 times from that file; then ReadFile of 4 bytes as often.
-  volatile int32_t sink = 0;
-  ok = BestTimedPair(
-      runs,
-      [&](double* ms) {
-        return Timed(ms, openStream, [&] {
-          int32_t last = 0;
-          for (int i = 0; i < kLongs; ++i) last = f.readLong(stream);
-          sink = last;
-          return last == kLongs - 1;
-        }, closeStream);
-      },
-      [&](double* ms) {
-        return Timed(ms, openFile, [&] {
-          uint32_t last = 0;
-          for (int i = 0; i < kLongs; ++i) {
-            uint8_t bytes[4];
-            DWORD done;
-            if (!ReadFile(file, bytes, 4, &done, nullptr) || done != 4) return false;
-            last = (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3];
-          }
-          sink = static_cast<int32_t>(last);
-          return last == kLongs - 1;
-        }, closeFile);
-      },
-      &ours, &direct);
+  ok = ok && chunked(false, &ours, &direct);
   Pair("stream_read_long", "direct_read_long", ok, ours, direct);
+  DeleteFileA(directPath.c_str());
 
   DeleteFileA(path.c_str());
   host::Release(block);
