@@ -201,31 +201,46 @@ HANDLE DirectOpen(const std::string& path) {
   return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
-// Times only the loop of calls: the stream or the file is opened before and closed after.
-bool Timed(double* ms, const std::function<bool()>& open, const std::function<bool()>& loop,
-           const std::function<void()>& close) {
-  if (!open()) return false;
-  double t0 = Milliseconds();
-  bool ok = loop();
-  *ms = Milliseconds() - t0;
-  close();
-  return ok;
-}
+// One side of a comparison: opens its stream or file, makes call i, closes.
+struct Side {
+  std::function<bool()> open;
+  std::function<bool(int)> call;
+  std::function<void()> close;
+};
 
-// Best of the runs, as BestPair, for calls that time themselves.
-bool BestTimedPair(int runs, const std::function<bool(double*)>& a, const std::function<bool(double*)>& b,
-                   double* bestA, double* bestB) {
-  double t;
-  if (!a(&t) || !b(&t)) return false;
-  *bestA = *bestB = 1e300;
-  // Each goes first in every other run, so that neither always meets the state the other left.
-  for (int i = 0; i < runs; ++i) {
-    for (int k = 0; k < 2; ++k) {
-      const bool first = (k == 0) == (i % 2 == 0);
-      if (!(first ? a : b)(&t)) return false;
-      double& best = first ? *bestA : *bestB;
-      if (t < best) best = t;
+// Times two sides in turns, `chunk` calls at a time, both open at once. A call costs from a
+// microsecond to a millisecond under Wine and the machine's load changes within a second, so each
+// side's figure is the sum over the chunks of the chunk's best time in the runs (after a warm-up
+// run); the side that goes first changes from chunk to chunk.
+bool Chunked(int runs, int calls, int chunk, const Side& a, const Side& b, double* msA, double* msB) {
+  const int chunks = calls / chunk;
+  std::vector<double> bestA(chunks, 1e300), bestB(chunks, 1e300);
+  for (int run = 0; run <= runs; ++run) {
+    if (!a.open()) return false;
+    if (!b.open()) {
+      a.close();
+      return false;
     }
+    bool ok = true;
+    for (int c = 0; c < chunks && ok; ++c) {
+      for (int k = 0; k < 2 && ok; ++k) {
+        const bool first = (k == 0) == ((c + run) % 2 == 0);
+        const Side& side = first ? a : b;
+        double t0 = Milliseconds();
+        for (int i = c * chunk; i < (c + 1) * chunk && ok; ++i) ok = side.call(i);
+        double t = Milliseconds() - t0;
+        double& best = (first ? bestA : bestB)[c];
+        if (run > 0 && t < best) best = t;
+      }
+    }
+    a.close();
+    b.close();
+    if (!ok) return false;
+  }
+  *msA = *msB = 0;
+  for (int c = 0; c < chunks; ++c) {
+    *msA += bestA[c];
+    *msB += bestB[c];
   }
   return true;
 }
@@ -253,39 +268,41 @@ void FileStreamRows(int runs, const std::string& folder) {
   REALmemoryBlock block = host::NewMemoryBlock(kBlockBytes);
   memset(host::BlockData(block), 0x3C, kBlockBytes);
   std::vector<uint8_t> buffer(kBlockBytes, 0x3C);
+  const std::string directPath = folder + "\\utilities-direct.bin";
   REALobject stream = nullptr;
   HANDLE file = INVALID_HANDLE_VALUE;
-  auto createStream = [&] { return (stream = f.create(item, type, creator)) != nullptr; };
-  auto openStream = [&] { return (stream = f.open(item, 0)) != nullptr; };
+  // The stream works on its file, the direct calls on another with the same flags.
   auto closeStream = [&] {
     host::Release(stream);
     stream = nullptr;
   };
-  auto createFile = [&] { return (file = DirectCreate(path)) != INVALID_HANDLE_VALUE; };
-  auto openFile = [&] { return (file = DirectOpen(path)) != INVALID_HANDLE_VALUE; };
   auto closeFile = [&] { CloseHandle(file); };
+  auto created = [&](Side* ours, Side* direct) {
+    ours->open = [&] { return (stream = f.create(item, type, creator)) != nullptr; };
+    ours->close = closeStream;
+    direct->open = [&] { return (file = DirectCreate(directPath)) != INVALID_HANDLE_VALUE; };
+    direct->close = closeFile;
+  };
+  auto opened = [&](Side* ours, Side* direct) {
+    ours->open = [&] { return (stream = f.open(item, 0)) != nullptr; };
+    ours->close = closeStream;
+    direct->open = [&] { return (file = DirectOpen(directPath)) != INVALID_HANDLE_VALUE; };
+    direct->close = closeFile;
+  };
   double ours = 0, direct = 0;
-  bool ok;
+  Side a, b;
 
-  // WriteBlock of 1 MiB, 256 times, into a new file; then WriteFile of the same.
-  ok = BestTimedPair(
-      runs,
-      [&](double* ms) {
-        return Timed(ms, createStream, [&] {
-          for (int i = 0; i < kBlocks; ++i) f.writeBlock(stream, block, kBlockBytes);
-          return true;
-        }, closeStream);
-      },
-      [&](double* ms) {
-        return Timed(ms, createFile, [&] {
-          for (int i = 0; i < kBlocks; ++i) {
-            DWORD done;
-            if (!WriteFile(file, buffer.data(), kBlockBytes, &done, nullptr) || done != kBlockBytes) return false;
-          }
-          return true;
-        }, closeFile);
-      },
-      &ours, &direct);
+  // WriteBlock of 1 MiB, 256 times, into a new file; WriteFile of the same into another.
+  created(&a, &b);
+  a.call = [&](int) {
+    f.writeBlock(stream, block, kBlockBytes);
+    return true;
+  };
+  b.call = [&](int) {
+    DWORD done;
+    return WriteFile(file, buffer.data(), kBlockBytes, &done, nullptr) && done == kBlockBytes;
+  };
+  bool ok = Chunked(runs, kBlocks, 16, a, b, &ours, &direct);
   Pair("stream_write_block", "direct_write_block", ok, ours, direct);
 
   // ReadBlock of 1 MiB, 256 times, from the 256 MiB file. Each call hands out a new host memory
@@ -294,112 +311,57 @@ void FileStreamRows(int runs, const std::string& folder) {
   // every call are timed too, to show what fresh memory costs.
   typedef REALmemoryBlock (*NewBlockFn)(int);
   NewBlockFn newBlock = reinterpret_cast<NewBlockFn>(Service("newMemoryBlock"));
-  ok = BestTimedPair(
-      runs,
-      [&](double* ms) {
-        return Timed(ms, openStream, [&] {
-          for (int i = 0; i < kBlocks; ++i) {
-            REALmemoryBlock b = f.readBlock(stream, kBlockBytes);
-            if (!b) return false;
-            host::Release(b);
-          }
-          return true;
-        }, closeStream);
-      },
-      [&](double* ms) {
-        return Timed(ms, openFile, [&] {
-          for (int i = 0; i < kBlocks; ++i) {
-            REALmemoryBlock b = newBlock(kBlockBytes);
-            DWORD done;
-            bool read = b && ReadFile(file, host::BlockData(b), kBlockBytes, &done, nullptr) && done == kBlockBytes;
-            host::Release(b);
-            if (!read) return false;
-          }
-          return true;
-        }, closeFile);
-      },
-      &ours, &direct);
+  opened(&a, &b);
+  a.call = [&](int) {
+    REALmemoryBlock read = f.readBlock(stream, kBlockBytes);
+    host::Release(read);
+    return read != nullptr;
+  };
+  b.call = [&](int) {
+    REALmemoryBlock read = newBlock(kBlockBytes);
+    DWORD done;
+    bool whole = read && ReadFile(file, host::BlockData(read), kBlockBytes, &done, nullptr) && done == kBlockBytes;
+    host::Release(read);
+    return whole;
+  };
+  ok = ok && Chunked(runs, kBlocks, 16, a, b, &ours, &direct);
   Pair("stream_read_block", "direct_read_block", ok, ours, direct);
-  double reused = 1e300;
-  for (int run = 0; run <= runs; ++run) {
-    double ms;
-    if (!Timed(&ms, openFile, [&] {
-          for (int i = 0; i < kBlocks; ++i) {
-            DWORD done;
-            if (!ReadFile(file, buffer.data(), kBlockBytes, &done, nullptr) || done != kBlockBytes) return false;
-          }
-          return true;
-        }, closeFile)) {
-      reused = -1;
-      break;
-    }
-    if (run > 0 && ms < reused) reused = ms;
-  }
-  Row("direct_read_buffer", reused);
+  double reused = -1, unused;
+  Side none{[] { return true; }, [](int) { return true; }, [] {}};
+  b.call = [&](int) {
+    DWORD done;
+    return ReadFile(file, buffer.data(), kBlockBytes, &done, nullptr) && done == kBlockBytes;
+  };
+  if (ok && Chunked(runs, kBlocks, 16, b, none, &reused, &unused)) Row("direct_read_buffer", reused);
 
   // WriteLong 1 000 000 times into a new file, and WriteFile of the same 4 bytes as often into another;
-  // then ReadLong and ReadFile of 4 bytes as often, each from its own file. A call costs about a
-  // microsecond under Wine and the machine's load changes within a second, so the two loops run in
-  // turns, 10 000 calls at a time, and each side's figure is the sum of its chunks' best times.
-  const std::string directPath = folder + "\\utilities-direct.bin";
-  HANDLE directFile = INVALID_HANDLE_VALUE;
-  auto chunked = [&](bool writing, double* oursMs, double* directMs) {
-    const int kChunk = 10000, kChunks = kLongs / kChunk;
-    std::vector<double> bestOurs(kChunks, 1e300), bestDirect(kChunks, 1e300);
-    for (int run = 0; run <= runs; ++run) {
-      if (!(writing ? createStream() : openStream())) return false;
-      directFile = writing ? DirectCreate(directPath) : DirectOpen(directPath);
-      if (directFile == INVALID_HANDLE_VALUE) {
-        closeStream();
-        return false;
-      }
-      bool ok = true;
-      for (int c = 0; c < kChunks && ok; ++c) {
-        double t0 = Milliseconds();
-        int32_t last = 0;
-        for (int i = c * kChunk; i < (c + 1) * kChunk; ++i) {
-          if (writing)
-            f.writeLong(stream, i);
-          else
-            last = f.readLong(stream);
-        }
-        double t1 = Milliseconds();
-        uint32_t direct = 0;
-        for (int i = c * kChunk; i < (c + 1) * kChunk && ok; ++i) {
-          uint8_t bytes[4] = {static_cast<uint8_t>(i >> 24), static_cast<uint8_t>(i >> 16),
-                              static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i)};
-          DWORD done;
-          if (writing) {
-            ok = WriteFile(directFile, bytes, 4, &done, nullptr) != 0;
-          } else {
-            ok = ReadFile(directFile, bytes, 4, &done, nullptr) && done == 4;
-            direct = (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3];
-          }
-        }
-        double t2 = Milliseconds();
-        // Both sides read back what was written: the last value of the chunk.
-        if (!writing) ok = ok && last == (c + 1) * kChunk - 1 && direct == static_cast<uint32_t>(last);
-        if (run == 0) continue;  // the warm-up
-        if (t1 - t0 < bestOurs[c]) bestOurs[c] = t1 - t0;
-        if (t2 - t1 < bestDirect[c]) bestDirect[c] = t2 - t1;
-      }
-      closeStream();
-      CloseHandle(directFile);
-      if (!ok) return false;
-    }
-    *oursMs = *directMs = 0;
-    for (int c = 0; c < kChunks; ++c) {
-      *oursMs += bestOurs[c];
-      *directMs += bestDirect[c];
-    }
+  // then ReadLong and ReadFile of 4 bytes as often, each from its own file.
+  created(&a, &b);
+  a.call = [&](int i) {
+    f.writeLong(stream, i);
     return true;
   };
-  ok = chunked(true, &ours, &direct);
+  b.call = [&](int i) {
+    uint8_t bytes[4] = {static_cast<uint8_t>(i >> 24), static_cast<uint8_t>(i >> 16), static_cast<uint8_t>(i >> 8),
+                        static_cast<uint8_t>(i)};
+    DWORD done;
+    return WriteFile(file, bytes, 4, &done, nullptr) != 0;
+  };
+  ok = ok && Chunked(runs, kLongs, 10000, a, b, &ours, &direct);
   Pair("stream_write_long", "direct_write_long", ok, ours, direct);
-  ok = ok && chunked(false, &ours, &direct);
+  // Both read back what was written.
+  opened(&a, &b);
+  a.call = [&](int i) { return f.readLong(stream) == i; };
+  b.call = [&](int i) {
+    uint8_t bytes[4];
+    DWORD done;
+    if (!ReadFile(file, bytes, 4, &done, nullptr) || done != 4) return false;
+    return ((uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3]) ==
+           static_cast<uint32_t>(i);
+  };
+  ok = ok && Chunked(runs, kLongs, 10000, a, b, &ours, &direct);
   Pair("stream_read_long", "direct_read_long", ok, ours, direct);
   DeleteFileA(directPath.c_str());
-
   DeleteFileA(path.c_str());
   host::Release(block);
   host::Release(type);
