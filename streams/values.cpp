@@ -3,46 +3,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-namespace {
-
-// The low Width bytes of value in the stream's byte order. The width is fixed at compile time, so
-// each loop unrolls into plain byte moves.
-template <int Width>
-void Encode(uint32_t value, bool littleEndian, uint8_t* bytes) {
-  for (int i = 0; i < Width; ++i) {
-    int shift = 8 * (littleEndian ? i : Width - 1 - i);
-    bytes[i] = static_cast<uint8_t>(value >> shift);
-  }
-}
-
-template <int Width>
-uint32_t Decode(const uint8_t* bytes, bool littleEndian) {
-  uint32_t value = 0;
-  for (int i = 0; i < Width; ++i) {
-    int shift = 8 * (littleEndian ? i : Width - 1 - i);
-    value |= static_cast<uint32_t>(bytes[i]) << shift;
-  }
-  return value;
-}
-
-// Reads exactly Width bytes as an unsigned value; false when fewer arrived.
-template <int Width>
-bool ReadWord(const ByteChannel& channel, uint32_t* value) {
-  uint8_t bytes[4] = {0, 0, 0, 0};
-  if (channel.readBytes(channel.stream, Width, bytes) < Width) return false;
-  *value = Decode<Width>(bytes, channel.littleEndian);
-  return true;
-}
-
-template <int Width>
-void WriteWord(const ByteChannel& channel, int32_t value) {
-  uint8_t bytes[4];
-  Encode<Width>(static_cast<uint32_t>(value), channel.littleEndian, bytes);
-  channel.writeBytes(channel.stream, Width, bytes);
-}
-
-}  // namespace
-
 Chunk ReadChunk(const ByteChannel& channel, int32_t count) {
   Chunk chunk = {0, 0};
   if (count <= 0) return chunk;
@@ -91,25 +51,6 @@ void WritePString(const ByteChannel& channel, const void* bytes, uint32_t length
   memcpy(record + 1, bytes, kept);
   channel.writeBytes(channel.stream, static_cast<int32_t>(1 + kept), record);
 }
-
-int32_t ReadByteValue(const ByteChannel& channel) {
-  uint32_t value;
-  return ReadWord<1>(channel, &value) ? static_cast<int32_t>(value) : 0;
-}
-
-int32_t ReadShortValue(const ByteChannel& channel) {
-  uint32_t value;
-  return ReadWord<2>(channel, &value) ? static_cast<int16_t>(value) : 0;
-}
-
-int32_t ReadLongValue(const ByteChannel& channel) {
-  uint32_t value;
-  return ReadWord<4>(channel, &value) ? static_cast<int32_t>(value) : 0;
-}
-
-void WriteByteValue(const ByteChannel& channel, int32_t value) { WriteWord<1>(channel, value); }
-void WriteShortValue(const ByteChannel& channel, int32_t value) { WriteWord<2>(channel, value); }
-void WriteLongValue(const ByteChannel& channel, int32_t value) { WriteWord<4>(channel, value); }
 
 void WriteRaw(const ByteChannel& channel, const void* bytes, int32_t count) {
   if (!bytes || count < 0) return;
