@@ -2,12 +2,13 @@
 // work costs without the plug-in in the same run: a memcpy of the same bytes, the host's own string
 // and memory block creation, and the same Win32 ReadFile / WriteFile calls made directly.
 //
-//   utilities_bench [--runs N] [--plugins FOLDER] [--only GROUPS] [--json FILE] <folder>
+//   utilities_bench [--runs N] [--plugins FOLDER] [--before FOLDER] [--only GROUPS] [--json FILE] <folder>
 //
 // <folder> is a Windows path (Z:\...) where the stream rows keep their files (deleted at the end);
 // FOLDER (a Windows path) holds the DLLs to time (default: the build's dist folder). Every plug-in function is looked up once in the
 // host's registry and then called directly, as compiled host code does. Each figure is the best of N
 // runs after a warm-up; a row and the one it is compared with are timed in turns in the same loop.
+// --before FOLDER times the DLLs there too, in turns with these (rows "before_<key>").
 // GROUPS, comma-separated, picks some of strings, file, ram and style (default: all).
 // Prints one JSON object per line (to FILE instead): {"row": key, "ms": best, ...} or
 // {"row": key, "error": text}.
@@ -34,12 +35,13 @@ const int kWinFontNameBytes = 15;      // so that the Windows style string is ab
 
 FILE* gOut = stdout;
 std::string gPlugins;  // empty: the host's own plug-in folder
+std::string gPrefix;   // put before every row key: "before_" while the --before DLLs are timed
 
 void Row(const char* key, double ms, const std::string& extra = "") {
   if (ms < 0)
-    fprintf(gOut, "{\"row\": \"%s\", \"error\": \"the call failed\"}\n", key);
+    fprintf(gOut, "{\"row\": \"%s%s\", \"error\": \"the call failed\"}\n", gPrefix.c_str(), key);
   else
-    fprintf(gOut, "{\"row\": \"%s\", \"ms\": %.3f%s}\n", key, ms, extra.c_str());
+    fprintf(gOut, "{\"row\": \"%s%s\", \"ms\": %.3f%s}\n", gPrefix.c_str(), key, ms, extra.c_str());
   fflush(gOut);
 }
 
@@ -520,11 +522,14 @@ int main(int argc, char** argv) {
   const char* jsonPath = nullptr;
   const char* folder = nullptr;
   const char* only = nullptr;
+  const char* before = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
       runs = atoi(argv[++i]);
     } else if (strcmp(argv[i], "--plugins") == 0 && i + 1 < argc) {
       gPlugins = argv[++i];
+    } else if (strcmp(argv[i], "--before") == 0 && i + 1 < argc) {
+      before = argv[++i];
     } else if (strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
       only = argv[++i];
     } else if (strcmp(argv[i], "--json") == 0 && i + 1 < argc) {
@@ -537,7 +542,7 @@ int main(int argc, char** argv) {
     }
   }
   if (!folder || runs < 1) {
-    fprintf(stderr, "usage: utilities_bench [--runs N] [--plugins FOLDER] [--only GROUPS] [--json FILE] <folder>\n");
+    fprintf(stderr, "usage: utilities_bench [--runs N] [--plugins FOLDER] [--before FOLDER] [--only GROUPS] [--json FILE] <folder>\n");
     return 2;
   }
   if (jsonPath && !(gOut = fopen(jsonPath, "w"))) {
@@ -545,10 +550,22 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto wanted = [&](const char* group) { return !only || strstr(only, group) != nullptr; };
-  if (wanted("strings")) StringRows(runs);
-  if (wanted("file")) FileStreamRows(runs, folder);
-  if (wanted("ram")) RamStreamRows(runs);
-  if (wanted("style")) StyleRows(runs);
+  // With --before, each group is timed with the older DLLs and then with these, twice over, so that
+  // a change is measured against what it replaces in the same process.
+  const std::string current = gPlugins;
+  for (int cycle = 0; cycle < (before ? 2 : 1); ++cycle) {
+    for (const char* group : {"strings", "file", "ram", "style"}) {
+      if (!wanted(group)) continue;
+      for (int side = before ? 0 : 1; side < 2; ++side) {
+        gPlugins = side ? current : std::string(before);
+        gPrefix = side ? "" : "before_";
+        if (strcmp(group, "strings") == 0) StringRows(runs);
+        if (strcmp(group, "file") == 0) FileStreamRows(runs, folder);
+        if (strcmp(group, "ram") == 0) RamStreamRows(runs);
+        if (strcmp(group, "style") == 0) StyleRows(runs);
+      }
+    }
+  }
   if (gOut != stdout) fclose(gOut);
   return 0;
 }
