@@ -499,6 +499,13 @@ TEST_F(MissingServices, NoNewMemoryBlock) {
       nullptr);
 }
 
+TEST_F(MissingServices, XorWithoutStringsGivesNil) {
+  LoadWithout("REALBuildString");
+  HeldString s(host::NewString("abcdefgh"));
+  EXPECT_EQ(Global("BitwiseXORStringBytesYVK(s as string, v as integer) as string", {s.get(), 1}).string(), nullptr);
+  EXPECT_EQ(host::Bytes(s.get()), "abcdefgh");
+}
+
 TEST_F(MissingServices, StringMemoryBlockWithoutAProbeLetsTheStringGo) {
   LoadWithout("PtrToMemoryBlock");
   HeldString s(host::NewString("abc"));
