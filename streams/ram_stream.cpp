@@ -47,6 +47,18 @@ bool MakeRoom(RamStreamData* data, int32_t end) {
   return data->buffer != 0;
 }
 
+// Copies n bytes. The fixed-size values (1, 2 and 4 bytes) are most of the calls: they are copied
+// in line instead of through the C library's memcpy.
+inline void CopyBytes(void* destination, const void* source, size_t n) {
+  if (n <= 4) {
+    uint8_t* d = static_cast<uint8_t*>(destination);
+    const uint8_t* s = static_cast<const uint8_t*>(source);
+    for (size_t i = 0; i < n; ++i) d[i] = s[i];
+  } else {
+    memcpy(destination, source, n);
+  }
+}
+
 // ---- byte primitives ----
 // Copies up to count bytes from the position without moving it. A negative position holds nothing.
 int32_t PeekBytes(void* stream, int32_t count, void* destination) {
@@ -57,7 +69,7 @@ int32_t PeekBytes(void* stream, int32_t count, void* destination) {
   if (n <= 0) return 0;
   GlobalLockHolder lock(data->buffer);
   if (!lock.address()) return 0;
-  memcpy(destination, static_cast<uint8_t*>(lock.address()) + data->position, static_cast<size_t>(n));
+  CopyBytes(destination, static_cast<uint8_t*>(lock.address()) + data->position, static_cast<size_t>(n));
   return static_cast<int32_t>(n);
 }
 
@@ -78,7 +90,7 @@ int32_t WriteBytes(void* stream, int32_t count, const void* source) {
   if (count > 0) {
     GlobalLockHolder lock(data->buffer);
     if (!lock.address()) return 0;
-    memcpy(static_cast<uint8_t*>(lock.address()) + data->position, source, static_cast<size_t>(count));
+    CopyBytes(static_cast<uint8_t*>(lock.address()) + data->position, source, static_cast<size_t>(count));
   }
   data->position = static_cast<int32_t>(end);
   return count;

@@ -1,6 +1,7 @@
 #include "value_methods.h"
 
 #include "../frame/helpers.h"
+#include "../frame/holders.h"
 #include "../frame/services.h"
 
 REALstring ReadStringValue(const ByteChannel& channel, int32_t count) {
@@ -11,10 +12,18 @@ REALstring ReadStringValue(const ByteChannel& channel, int32_t count) {
 }
 
 REALmemoryBlock ReadBlockValue(const ByteChannel& channel, int32_t count) {
-  Chunk chunk = ReadChunk(channel, count);
-  REALmemoryBlock result = MemoryBlockFromBytes(chunk.bytes, chunk.count);
-  FreeChunk(chunk);
-  return result;
+  // The bytes go straight into the block that is handed out, with no buffer of ours between: a
+  // block that cannot be made reads nothing, as a refused buffer would. Only a short read needs a
+  // second, smaller block, since the result holds exactly the bytes read.
+  if (count <= 0) return 0;
+  ObjectRef block(newMemoryBlock(count));
+  if (!block || memoryBlockGetSize(block.get()) < count) return 0;
+  void* address = memoryBlockGetPtr(block.get());
+  if (!address) return 0;
+  int32_t n = channel.readBytes(channel.stream, count, address);
+  if (n <= 0) return 0;
+  if (n >= count) return block.release();
+  return MemoryBlockFromBytes(address, n);
 }
 
 REALstring ReadPStringValue(const ByteChannel& channel) {

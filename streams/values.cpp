@@ -3,41 +3,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-namespace {
-
-// The low `width` bytes of value in the stream's byte order.
-void Encode(uint32_t value, int width, bool littleEndian, uint8_t* bytes) {
-  for (int i = 0; i < width; ++i) {
-    int shift = 8 * (littleEndian ? i : width - 1 - i);
-    bytes[i] = static_cast<uint8_t>(value >> shift);
-  }
-}
-
-uint32_t Decode(const uint8_t* bytes, int width, bool littleEndian) {
-  uint32_t value = 0;
-  for (int i = 0; i < width; ++i) {
-    int shift = 8 * (littleEndian ? i : width - 1 - i);
-    value |= static_cast<uint32_t>(bytes[i]) << shift;
-  }
-  return value;
-}
-
-// Reads exactly width bytes as an unsigned value; false when fewer arrived.
-bool ReadWord(const ByteChannel& channel, int width, uint32_t* value) {
-  uint8_t bytes[4] = {0, 0, 0, 0};
-  if (channel.readBytes(channel.stream, width, bytes) < width) return false;
-  *value = Decode(bytes, width, channel.littleEndian);
-  return true;
-}
-
-void WriteWord(const ByteChannel& channel, int width, int32_t value) {
-  uint8_t bytes[4];
-  Encode(static_cast<uint32_t>(value), width, channel.littleEndian, bytes);
-  channel.writeBytes(channel.stream, width, bytes);
-}
-
-}  // namespace
-
 Chunk ReadChunk(const ByteChannel& channel, int32_t count) {
   Chunk chunk = {0, 0};
   if (count <= 0) return chunk;
@@ -86,25 +51,6 @@ void WritePString(const ByteChannel& channel, const void* bytes, uint32_t length
   memcpy(record + 1, bytes, kept);
   channel.writeBytes(channel.stream, static_cast<int32_t>(1 + kept), record);
 }
-
-int32_t ReadByteValue(const ByteChannel& channel) {
-  uint32_t value;
-  return ReadWord(channel, 1, &value) ? static_cast<int32_t>(value) : 0;
-}
-
-int32_t ReadShortValue(const ByteChannel& channel) {
-  uint32_t value;
-  return ReadWord(channel, 2, &value) ? static_cast<int16_t>(value) : 0;
-}
-
-int32_t ReadLongValue(const ByteChannel& channel) {
-  uint32_t value;
-  return ReadWord(channel, 4, &value) ? static_cast<int32_t>(value) : 0;
-}
-
-void WriteByteValue(const ByteChannel& channel, int32_t value) { WriteWord(channel, 1, value); }
-void WriteShortValue(const ByteChannel& channel, int32_t value) { WriteWord(channel, 2, value); }
-void WriteLongValue(const ByteChannel& channel, int32_t value) { WriteWord(channel, 4, value); }
 
 void WriteRaw(const ByteChannel& channel, const void* bytes, int32_t count) {
   if (!bytes || count < 0) return;

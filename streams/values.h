@@ -39,12 +39,65 @@ int32_t LookPString(const ByteChannel& peek, PStringBuffer& buffer, const uint8_
 void WritePString(const ByteChannel& channel, const void* bytes, uint32_t length);
 
 // Fixed-size integers; a read that gets fewer bytes than the width gives 0 (the bytes stay consumed).
-int32_t ReadByteValue(const ByteChannel& channel);   // 0 to 255
-int32_t ReadShortValue(const ByteChannel& channel);  // sign-extended, -32768 to 32767
-int32_t ReadLongValue(const ByteChannel& channel);
-void WriteByteValue(const ByteChannel& channel, int32_t value);   // the low 8 bits
-void WriteShortValue(const ByteChannel& channel, int32_t value);  // the low 16 bits
-void WriteLongValue(const ByteChannel& channel, int32_t value);
+// ReadByteValue gives 0 to 255, ReadShortValue -32768 to 32767 (sign-extended); the writes take the
+// low 8, 16 or 32 bits. They are defined here so that a stream's methods hold them in line: the
+// stream's byte primitive is then the only call between the method and the system.
+namespace value_detail {
+// The low Width bytes of value in the stream's byte order. The width is fixed at compile time, so
+// each loop unrolls into plain byte moves.
+template <int Width>
+inline void Encode(uint32_t value, bool littleEndian, uint8_t* bytes) {
+  for (int i = 0; i < Width; ++i) {
+    int shift = 8 * (littleEndian ? i : Width - 1 - i);
+    bytes[i] = static_cast<uint8_t>(value >> shift);
+  }
+}
+
+template <int Width>
+inline uint32_t Decode(const uint8_t* bytes, bool littleEndian) {
+  uint32_t value = 0;
+  for (int i = 0; i < Width; ++i) {
+    int shift = 8 * (littleEndian ? i : Width - 1 - i);
+    value |= static_cast<uint32_t>(bytes[i]) << shift;
+  }
+  return value;
+}
+
+// Reads exactly Width bytes as an unsigned value; false when fewer arrived.
+template <int Width>
+inline bool ReadWord(const ByteChannel& channel, uint32_t* value) {
+  uint8_t bytes[4] = {0, 0, 0, 0};
+  if (channel.readBytes(channel.stream, Width, bytes) < Width) return false;
+  *value = Decode<Width>(bytes, channel.littleEndian);
+  return true;
+}
+
+template <int Width>
+inline void WriteWord(const ByteChannel& channel, int32_t value) {
+  uint8_t bytes[4];
+  Encode<Width>(static_cast<uint32_t>(value), channel.littleEndian, bytes);
+  channel.writeBytes(channel.stream, Width, bytes);
+}
+}  // namespace value_detail
+
+inline int32_t ReadByteValue(const ByteChannel& channel) {
+  uint32_t value;
+  return value_detail::ReadWord<1>(channel, &value) ? static_cast<int32_t>(value) : 0;
+}
+
+inline int32_t ReadShortValue(const ByteChannel& channel) {
+  uint32_t value;
+  return value_detail::ReadWord<2>(channel, &value) ? static_cast<int16_t>(value) : 0;
+}
+
+inline int32_t ReadLongValue(const ByteChannel& channel) {
+  uint32_t value;
+  return value_detail::ReadWord<4>(channel, &value) ? static_cast<int32_t>(value) : 0;
+}
+
+inline void WriteByteValue(const ByteChannel& channel, int32_t value) { value_detail::WriteWord<1>(channel, value); }
+inline void WriteShortValue(const ByteChannel& channel, int32_t value) { value_detail::WriteWord<2>(channel, value); }
+inline void WriteLongValue(const ByteChannel& channel, int32_t value) { value_detail::WriteWord<4>(channel, value); }
 
 // Writes count bytes as they are; no bytes or a negative count writes nothing. A count of 0 reaches
 // the stream, which decides what an empty write means.

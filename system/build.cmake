@@ -1,6 +1,6 @@
 # YVKMainPlugin: system utilities. The style decoders are pure and also build natively, with their
 # own tests and fuzz targets; the rest is plug-in glue tested under Wine.
-set(SYSTEM_PURE_SOURCES system/style_decode.cpp)
+set(SYSTEM_PURE_SOURCES system/style_decode.cpp system/byte_ops.cpp)
 
 if(WIN32)
   add_plugin(YVKMainPlugin
@@ -39,10 +39,19 @@ if(WIN32)
   target_link_libraries(system_stdio_child PRIVATE standin)
   target_link_options(system_stdio_child PRIVATE -static -static-libgcc -static-libstdc++)
   add_dependencies(system_platform_tests YVKMainPlugin system_stdio_child)
+
+  # The string, stream and style rows timed under Wine beside the same work done without the plug-ins
+  # (tools/bench-utilities.sh runs it).
+  add_executable(utilities_bench bench/utilities_bench.cpp)
+  target_link_libraries(utilities_bench PRIVATE standin)
+  target_compile_options(utilities_bench PRIVATE -Wall -Wextra)
+  target_link_options(utilities_bench PRIVATE -static -static-libgcc -static-libstdc++)
+  add_dependencies(utilities_bench YVKMainPlugin YVKLargeStreamPlugin YVKRamStreamPlugin)
 else()
   add_executable(system_native_tests
     tests/system/native/style_decode_test.cpp
     tests/system/native/conversions_test.cpp
+    tests/system/native/byte_ops_test.cpp
     ${SYSTEM_PURE_SOURCES})
   target_include_directories(system_native_tests PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(system_native_tests PRIVATE gtest gtest_main)

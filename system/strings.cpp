@@ -1,11 +1,11 @@
 #include "strings.h"
 
-#include <stdlib.h>
 #include <string.h>
 
 #include "../frame/helpers.h"
 #include "../frame/holders.h"
 #include "../frame/services.h"
+#include "byte_ops.h"
 
 namespace {
 
@@ -33,8 +33,6 @@ bool BlockBytes(REALmemoryBlock block, const uint8_t** bytes, int* size) {
   return *size == 0 || *bytes;
 }
 
-uint8_t LowerAscii(uint8_t b) { return (b >= 'A' && b <= 'Z') ? static_cast<uint8_t>(b + ('a' - 'A')) : b; }
-
 // The fixed native functions: the caller removes the arguments (C convention), so any count is safe.
 int32_t ReturnIn() { return 0; }
 int32_t ReturnOut(int32_t, int32_t, int32_t third) { return third; }
@@ -43,25 +41,17 @@ __attribute__((noipa)) int32_t ReturnErr(int32_t, int32_t, int32_t third) { retu
 
 }  // namespace
 
-int32_t GetHash32YVK(REALstring s) {
-  const uint8_t* bytes = Bytes(s);
-  uint32_t n = StringLength(s);
-  uint32_t h = n + 1;
-  for (uint32_t i = 0; i < n; ++i) h = LowerAscii(bytes[i]) ^ ((h << 3) | (h >> 29));
-  return static_cast<int32_t>(h);
-}
+int32_t GetHash32YVK(REALstring s) { return static_cast<int32_t>(Hash32(Bytes(s), StringLength(s))); }
 
 REALstring BitwiseXORStringBytesYVK(REALstring s, int32_t v) {
   int n = Length(s);
   if (n <= 0) return 0;
-  uint8_t* buffer = static_cast<uint8_t*>(malloc(n));
-  if (!buffer) return 0;
-  memcpy(buffer, Bytes(s), n);
-  // Whole 32-bit words only: the last n mod 4 bytes keep their value, as stored strings expect.
-  const uint8_t pattern = static_cast<uint8_t>(v);
-  for (int i = 0; i < n / 4 * 4; ++i) buffer[i] ^= pattern;
-  REALstring result = StringFromBytes(buffer, n, kEncodingRaw);
-  free(buffer);
+  // The host copies the bytes into the new string, which only this call holds yet; the XOR then runs
+  // over the string's own storage, so the bytes are copied once and no buffer of ours is needed.
+  REALstring result = StringFromBytes(Bytes(s), n, kEncodingRaw);
+  if (result)
+    XorWholeWords(reinterpret_cast<uint8_t*>(const_cast<char*>(StringText(result))), StringLength(result),
+                  static_cast<uint8_t>(v));
   return result;
 }
 

@@ -169,8 +169,15 @@ TEST_F(LargeStream, ReadsOfNoBytesLeaveThePosition) {
   EXPECT_EQ(ReadString(s, INT32_MAX), "");  // no buffer that large: nothing read
   EXPECT_EQ(host::Call(s, "ReadBlock(count as integer) as memoryblock", {0}).object(), nullptr);
   EXPECT_EQ(host::Call(s, "ReadBlock(count as integer) as memoryblock", {-1}).object(), nullptr);
+  EXPECT_EQ(host::Call(s, "ReadBlock(count as integer) as memoryblock", {INT32_MAX}).object(), nullptr);
   EXPECT_EQ(Position(s), 2.0);
   EXPECT_EQ(ReadString(s, 3), "234");
+  // A block read in full is exactly the bytes asked for.
+  REALmemoryBlock b = host::Call(s, "ReadBlock(count as integer) as memoryblock", {4}).object();
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(host::BlockData(b)), host::BlockSize(b)), "5678");
+  host::Release(b);
+  EXPECT_EQ(Position(s), 9.0);
 }
 
 TEST_F(LargeStream, ShortReadsAtTheEnd) {

@@ -79,6 +79,54 @@ TEST_F(Strings, XorChangesWholeWordsOnly) {
   EXPECT_EQ(Global(xor_, {nullptr, 1}).string(), nullptr);
 }
 
+// The plug-in's hash and XOR against the plain byte loops, on every length up to 300 and on a large
+// string, with bytes around the capitals' bounds.
+uint32_t PlainHash(const std::string& bytes) {
+  uint32_t h = static_cast<uint32_t>(bytes.size()) + 1;
+  for (unsigned char b : bytes) {
+    unsigned char lower = (b >= 'A' && b <= 'Z') ? static_cast<unsigned char>(b + 32) : b;
+    h = lower ^ ((h << 3) | (h >> 29));
+  }
+  return h;
+}
+
+std::string PlainXor(std::string bytes, int v) {
+  for (size_t i = 0; i < bytes.size() / 4 * 4; ++i) bytes[i] = static_cast<char>(bytes[i] ^ v);
+  return bytes;
+}
+
+std::string MixedBytes(size_t n, uint32_t seed) {
+  static const char kEdges[] = "@ABYZ[`az{\xC0\xC1\xDA\xDB\xFF";
+  std::string b(n, '\0');
+  uint32_t x = seed * 2654435761u + 1;
+  for (char& c : b) {
+    x = x * 1664525u + 1013904223u;
+    c = (x & 0x100) ? kEdges[(x >> 24) % (sizeof kEdges - 1)] : static_cast<char>(x >> 24);
+  }
+  return b;
+}
+
+TEST_F(Strings, HashAndXorMatchThePlainLoops) {
+  const char* hash = "GetHash32YVK(s as string) as integer";
+  const char* xor_ = "BitwiseXORStringBytesYVK(s as string, v as integer) as string";
+  std::vector<size_t> lengths;
+  for (size_t n = 0; n <= 300; ++n) lengths.push_back(n);
+  lengths.push_back((size_t(1) << 20) + 5);
+  for (size_t n : lengths) {
+    const std::string bytes = MixedBytes(n, static_cast<uint32_t>(n));
+    const int v = static_cast<int>(n * 37 + 0x100);  // only the low byte counts
+    HeldString s(host::NewString(bytes, 0xFFFF));
+    ASSERT_EQ(static_cast<uint32_t>(Global(hash, {s.get()}).integer()), PlainHash(bytes)) << "length " << n;
+    REALstring result = Global(xor_, {s.get(), v}).string();
+    if (n == 0) {
+      EXPECT_EQ(result, nullptr);
+      continue;
+    }
+    ASSERT_EQ(Taken(result), PlainXor(bytes, v & 0xFF)) << "length " << n;
+    EXPECT_EQ(host::Bytes(s.get()), bytes) << "the argument is left as it was";
+  }
+}
+
 // ---- four-character codes ----
 TEST_F(Strings, OSTypeFromString) {
   struct Case {
@@ -449,6 +497,13 @@ TEST_F(MissingServices, NoNewMemoryBlock) {
   EXPECT_EQ(
       Global("CloneMemoryBlockWithLengthYVK(s as memoryblock,len as integer) as memoryblock", {block.get(), 2}).object(),
       nullptr);
+}
+
+TEST_F(MissingServices, XorWithoutStringsGivesNil) {
+  LoadWithout("REALBuildString");
+  HeldString s(host::NewString("abcdefgh"));
+  EXPECT_EQ(Global("BitwiseXORStringBytesYVK(s as string, v as integer) as string", {s.get(), 1}).string(), nullptr);
+  EXPECT_EQ(host::Bytes(s.get()), "abcdefgh");
 }
 
 TEST_F(MissingServices, StringMemoryBlockWithoutAProbeLetsTheStringGo) {
