@@ -35,20 +35,14 @@ mkdir -p "$out" "$empty"
 command -v du >/dev/null || { echo "bench: no du" >&2; exit 1; }
 
 # Build the benchmark (and through it the deliverable), and make the tree if it is not there yet.
-[ -f build/win/CMakeCache.txt ] ||
-  cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/win -j"$jobs" --target directorysize_bench
+. tools/bench-steps.sh
+bench_build directorysize_bench
 /usr/bin/python3 "$peers" generate "$tree"
 winTree="Z:$(printf %s "$tree" | tr / '\\')"
 winEmpty="Z:$(printf %s "$empty" | tr / '\\')"
 
 # The Wine server and display are stopped afterwards only if this run started them.
-pidfile="$WINE_BUILD_DIR/xvfb.pid"
-started=yes
-if [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null; then started=no; fi
-tools/wine-run.sh --start
-stop() { if [ "$started" = yes ]; then tools/wine-run.sh --stop; fi; }
-trap stop EXIT
+bench_wine_start
 rm -f "$out"/dirsize-ours-*.jsonl "$out"/dirsize-peers-*.json
 oursFiles="" peersFiles=""
 round=1
@@ -62,7 +56,6 @@ while [ "$round" -le "$rounds" ]; do
   peersFiles="$peersFiles${peersFiles:+,}$out/dirsize-peers-$round.json"
   round=$((round + 1))
 done
-stop
-trap - EXIT
+bench_wine_stop
 
 /usr/bin/python3 "$peers" table "$oursFiles" "$peersFiles" | tee "$out/dirsize-table.md"

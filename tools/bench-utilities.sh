@@ -32,18 +32,12 @@ mkdir -p "$out"
 /usr/bin/python3 -c "import numpy" 2>/dev/null || { echo "bench: the peers need python3-numpy" >&2; exit 1; }
 
 # Build the benchmark (and through it the three deliverables).
-[ -f build/win/CMakeCache.txt ] ||
-  cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/win -j"$jobs" --target utilities_bench
+. tools/bench-steps.sh
+bench_build utilities_bench
 winOut="Z:$(printf %s "$out" | tr / '\\')"
 
 # The Wine server and display are stopped afterwards only if this run started them.
-pidfile="$WINE_BUILD_DIR/xvfb.pid"
-started=yes
-if [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null; then started=no; fi
-tools/wine-run.sh --start
-stop() { if [ "$started" = yes ]; then tools/wine-run.sh --stop; fi; }
-trap stop EXIT
+bench_wine_start
 rm -f "$out"/utilities-ours-*.jsonl "$out"/utilities-peers-*.json
 oursFiles="" peersFiles=""
 round=1
@@ -57,8 +51,7 @@ while [ "$round" -le "$rounds" ]; do
   peersFiles="$peersFiles${peersFiles:+,}$out/utilities-peers-$round.json"
   round=$((round + 1))
 done
-stop
-trap - EXIT
+bench_wine_stop
 
 # The chart needs matplotlib; without it the table is printed alone.
 chart=""

@@ -56,17 +56,11 @@ if [ -n "$need$want" ]; then
 fi
 
 # Build the benchmark (and through it the picture deliverable).
-[ -f build/win/CMakeCache.txt ] ||
-  cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/win -j"$jobs" --target picture_bench
+. tools/bench-steps.sh
+bench_build picture_bench
 
 # Ours, under Wine. The Wine server and display are stopped afterwards only if this run started them.
-pidfile="$WINE_BUILD_DIR/xvfb.pid"
-started=yes
-if [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null; then started=no; fi
-tools/wine-run.sh --start
-stop() { if [ "$started" = yes ]; then tools/wine-run.sh --stop; fi; }
-trap stop EXIT
+bench_wine_start
 rm -f "$out"/ours*.jsonl "$out"/peers*.json
 oursFiles="" peersFiles=""
 round=1
@@ -82,8 +76,7 @@ while [ "$round" -le "$rounds" ]; do
   peersFiles="$peersFiles${peersFiles:+,}$out/peers-$round.json"
   round=$((round + 1))
 done
-stop
-trap - EXIT
+bench_wine_stop
 
 /usr/bin/python3 bench/table.py "$oursFiles" "$peersFiles" | tee "$out/table.md"
 /usr/bin/python3 bench/chart.py "$oursFiles" "$peersFiles" "$out/chart.png" docs/benchmark.png
