@@ -3,7 +3,7 @@
 set -e
 need=""
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-for p in g++-mingw-w64-i686 mingw-w64-i686-dev wine wine32:i386 xvfb cmake g++ make googletest libstb-dev xauth clang libclang-rt-14-dev fonts-dejavu-core; do
+for p in g++-mingw-w64-i686 mingw-w64-i686-dev wine wine32:i386 xvfb cmake g++ make googletest libstb-dev xauth clang libclang-rt-14-dev fonts-dejavu-core python3; do
   have "$p" || need="$need $p"
 done
 [ -z "$need" ] && exit 0
