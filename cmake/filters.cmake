@@ -23,6 +23,7 @@ set(FILTERS_AVX2_KERNELS
 # Variants chosen at run time on processors with AVX-512 F, BW and VL; their flags are set here, per file.
 set(FILTERS_AVX512_KERNELS
   picture/kernels/convolution_avx512.cpp
+  picture/kernels/lut3d_avx512.cpp
 )
 set_source_files_properties(${FILTERS_AVX512_KERNELS} PROPERTIES COMPILE_OPTIONS "-mavx512f;-mavx512bw;-mavx512vl")
 list(APPEND FILTERS_KERNELS ${FILTERS_AVX512_KERNELS})

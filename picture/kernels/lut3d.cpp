@@ -96,6 +96,7 @@ typedef void (*LutFunction)(const PixelRows&, const double*, const PixelRect&, c
 
 LutFunction ChooseLut() {
   const CpuFeatures& f = KernelFeatures();
+  if (f.avx512) return Lut3DRows_AVX512;
   if (f.avx2) return Lut3DRows_AVX2;
   if (f.sse2) return Lut3DRows_SSE2;
   return Lut3DRows_C;

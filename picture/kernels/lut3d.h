@@ -28,6 +28,8 @@ void Lut3DRows_SSE2(const PixelRows& source, const double table[kLutEntries], co
                     const PixelRows& target);
 void Lut3DRows_AVX2(const PixelRows& source, const double table[kLutEntries], const PixelRect& rect,
                     const PixelRows& target);
+void Lut3DRows_AVX512(const PixelRows& source, const double table[kLutEntries], const PixelRect& rect,
+                      const PixelRows& target);
 
 // For the vector variants: every tetrahedron weight there is. With the fractions i / 17.0 of an input
 // byte's remainder i = byte mod 17, and a >= b >= c the three remainders in falling order, a pixel's
@@ -40,7 +42,7 @@ struct LutWeightTable {
   alignas(16) double trail[kLutRemainders * kLutRemainders][2];  // [b * 17 + c]: the last two weights
 };
 extern const LutWeightTable kLutWeights;
-// The same weight pairs for the AVX2 variant: entry [x][y] holds the lead pair 1 - x / 17.0,
+// The same weight pairs for the AVX2 and AVX-512 variants: entry [x][y] holds the lead pair 1 - x / 17.0,
 // x / 17.0 - y / 17.0 (read as [a][b]) and the trail pair x / 17.0 - y / 17.0, y / 17.0 (read as [b][c]).
 // With rows of 32 entries of 32 bytes an entry lies x << 10 | y << 5 bytes in, found by shifts alone;
 // entries with y > 16 are never read.

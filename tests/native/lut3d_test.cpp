@@ -149,7 +149,9 @@ TEST(Lut3DTest, FreshTableGivesBlackInsideTheRectangle) {
 typedef void (*LutFunction)(const PixelRows&, const double*, const PixelRect&, const PixelRows&);
 
 std::vector<Variant<LutFunction>> LutVariants() {
-  return {{"SSE2", Lut3DRows_SSE2, true}, {"AVX2", Lut3DRows_AVX2, filters_test::ProcessorHasAvx2()}};
+  return {{"SSE2", Lut3DRows_SSE2, true},
+          {"AVX2", Lut3DRows_AVX2, filters_test::ProcessorHasAvx2()},
+          {"AVX-512", Lut3DRows_AVX512, variants_test::ProcessorHasAvx512()}};
 }
 
 // A random table with one entry in eight an infinity or NaN: where a tie lets the variants pick a corner
