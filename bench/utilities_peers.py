@@ -23,8 +23,8 @@ import sys
 import time
 import zlib
 
-# The best-of-rounds merge is the directory-walk table's, beside this file.
-from directorysize_peers import best_rows
+# The timing and the best-of-rounds merge are the directory-walk table's, beside this file.
+from directorysize_peers import best_of, best_rows
 
 BIG_BYTES = 64 << 20
 LONGS = 1000000
@@ -32,14 +32,9 @@ STYLE_RUNS = 50000
 WIN_FONT_NAME = b"Lucida Sans Uni"
 
 
-def best_of(runs, call):
-    call()  # warm-up
-    best = float("inf")
-    for _ in range(runs):
-        t0 = time.perf_counter()
-        call()
-        best = min(best, time.perf_counter() - t0)
-    return best * 1000.0
+def best_ms(runs, call):
+    """The best time of runs calls after a warm-up, in milliseconds."""
+    return best_of(runs, call)[0]
 
 
 def test_bytes(n):
@@ -158,8 +153,8 @@ def bytesio_rows(runs):
             value = struct.unpack(">i", f.read(4))[0]
         assert value == LONGS - 1
 
-    write_ms = min(best_of(runs, write_struct), best_of(runs, write_pack))
-    read_ms = min(best_of(runs, read_struct), best_of(runs, read_unpack))
+    write_ms = min(best_ms(runs, write_struct), best_ms(runs, write_pack))
+    read_ms = min(best_ms(runs, read_struct), best_ms(runs, read_unpack))
     return write_ms, read_ms
 
 
@@ -168,19 +163,19 @@ def peers(runs, out):
     rows = {}
     data = test_bytes(BIG_BYTES)
     target = bytearray(BIG_BYTES)
-    rows["py_copy"] = best_of(runs, lambda: target.__setitem__(slice(None), data))
-    rows["crc32"] = best_of(runs, lambda: zlib.crc32(data))
+    rows["py_copy"] = best_ms(runs, lambda: target.__setitem__(slice(None), data))
+    rows["crc32"] = best_ms(runs, lambda: zlib.crc32(data))
     u8 = np.frombuffer(data, dtype=np.uint8)
     u32 = np.frombuffer(data, dtype=np.uint32)
-    rows["numpy_xor"] = best_of(runs, lambda: np.bitwise_xor(u8, np.uint8(0x5A)))
-    rows["numpy_xor_words"] = best_of(runs, lambda: np.bitwise_xor(u32, np.uint32(0x5A5A5A5A)))
+    rows["numpy_xor"] = best_ms(runs, lambda: np.bitwise_xor(u8, np.uint8(0x5A)))
+    rows["numpy_xor_words"] = best_ms(runs, lambda: np.bitwise_xor(u32, np.uint32(0x5A5A5A5A)))
     rows["bytesio_write_long"], rows["bytesio_read_long"] = bytesio_rows(runs)
     text, styles = mac_styles()
     assert len(decode_mac(text, styles)) == STYLE_RUNS
-    rows["py_mac_style"] = best_of(runs, lambda: decode_mac(text, styles))
+    rows["py_mac_style"] = best_ms(runs, lambda: decode_mac(text, styles))
     text, styles = win_styles()
     assert len(decode_win(text, styles)) == STYLE_RUNS
-    rows["py_win_style"] = best_of(runs, lambda: decode_win(text, styles))
+    rows["py_win_style"] = best_ms(runs, lambda: decode_win(text, styles))
     with open(out, "w") as f:
         json.dump({key: {"ms": ms} for key, ms in rows.items()}, f)
 
