@@ -3,7 +3,7 @@
 # pictures) and then the peer libraries' nearest jobs natively, in one run; prints the comparison
 # table and draws it as a chart.
 #   tools/bench.sh [--runs N] [--rounds R] [--pictures-only]
-# After the picture table, tools/bench-utilities.sh (where present) times the system and stream
+# After the picture table, tools/bench-utilities.sh times the system and stream
 # plug-ins and tools/bench-directorysize.sh the directory walk against its peers (about a quarter of
 # an hour, mostly Wine's own dir /s); --pictures-only leaves both out.
 # Each round (3 by default) times ours and then the peers; every figure of the table is the best of its
@@ -82,6 +82,6 @@ bench_wine_stop
 /usr/bin/python3 bench/chart.py "$oursFiles" "$peersFiles" "$out/chart.png" docs/benchmark.png
 echo "bench: table in $out/table.md, chart in $out/chart.png and docs/benchmark.png"
 if [ "$others" = yes ]; then
-  [ ! -x tools/bench-utilities.sh ] || tools/bench-utilities.sh --rounds "$rounds"
+  tools/bench-utilities.sh --rounds "$rounds"
   tools/bench-directorysize.sh --rounds "$rounds"
 fi
