@@ -12,14 +12,16 @@ namespace {
 const uint8_t* Bytes(REALstring s) { return reinterpret_cast<const uint8_t*>(StringText(s)); }
 int Length(REALstring s) { return static_cast<int>(StringLength(s)); }
 
-// A new block holding a copy of length bytes (a block of size 0 for none); nil when the host has no memory.
-REALmemoryBlock BlockWithCopy(const void* bytes, int length) {
-  ObjectRef block(newMemoryBlock(length));
+// A new block of size bytes whose first `copied` bytes (at most size) are a copy of bytes; the rest
+// stays as the host made it, zero. Nil when the host has no memory.
+REALmemoryBlock BlockWithCopy(int size, const void* bytes, int copied) {
+  ObjectRef block(newMemoryBlock(size));
   if (!block) return 0;
-  if (length > 0) {
+  if (copied > size) copied = size;
+  if (copied > 0) {
     void* address = memoryBlockGetPtr(block.get());
     if (!address) return 0;
-    memcpy(address, bytes, length);
+    memcpy(address, bytes, copied);
   }
   return block.release();
 }
@@ -78,7 +80,7 @@ int32_t OSTypeFromStringYVK(REALstring s) {
 
 REALmemoryBlock StringToMemoryBlockYVK(REALstring s) {
   if (!s) return 0;
-  return BlockWithCopy(Bytes(s), Length(s));
+  return BlockWithCopy(Length(s), Bytes(s), Length(s));
 }
 
 REALmemoryBlock StringToMemoryBlockByReferenceYVK(REALstring s) {
@@ -110,7 +112,7 @@ REALmemoryBlock CloneMemoryBlockYVK(REALmemoryBlock block) {
   const uint8_t* bytes;
   int size;
   if (!BlockBytes(block, &bytes, &size)) return 0;
-  return BlockWithCopy(bytes, size);
+  return BlockWithCopy(size, bytes, size);
 }
 
 REALmemoryBlock CloneMemoryBlockWithLengthYVK(REALmemoryBlock block, int32_t length) {
@@ -118,15 +120,7 @@ REALmemoryBlock CloneMemoryBlockWithLengthYVK(REALmemoryBlock block, int32_t len
   int size;
   if (length < 0 || !BlockBytes(block, &bytes, &size)) return 0;
   // A block of length bytes; beyond the source's end it stays zero, nothing is read past the source.
-  ObjectRef copy(newMemoryBlock(length));
-  if (!copy) return 0;
-  int copied = length < size ? length : size;
-  if (copied > 0) {
-    void* address = memoryBlockGetPtr(copy.get());
-    if (!address) return 0;
-    memcpy(address, bytes, copied);
-  }
-  return copy.release();
+  return BlockWithCopy(length, bytes, size);
 }
 
 int32_t GetEncodingOfStringYVK(REALstring s) { return s ? static_cast<int32_t>(REALGetStringEncoding(s)) : 0; }
