@@ -1,6 +1,6 @@
-// Helpers shared by the SSE2 and AVX2 variants of the filter kernels (blend, tint, sepia, colour
-// matrix, 3D lookup, convolution). Everything here has internal linkage: the file is compiled once
-// with SSE2 and once with AVX2 code generation, and the two copies must never be merged.
+// Helpers shared by the vector variants of the filter kernels (blend, tint, sepia, colour matrix, 3D
+// lookup, convolution, line maps and levels). Everything here has internal linkage: the file is
+// compiled once per instruction set, and the copies must never be merged.
 #pragma once
 #include <stdint.h>
 #include <xmmintrin.h>
