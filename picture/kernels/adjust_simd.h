@@ -133,10 +133,8 @@ void InvertWith(const PixelRows& source, const PixelRows& target, int32_t left, 
   if (x0 >= right) return;
   const bool stream = StreamRows(target);
   const __m128i colours = _mm_set1_epi32(0x00FFFFFF);
-  // The rows y0 .. bottom - 1 in rising addresses.
-  const bool upward = source.rowBytes >= 0;
   for (int64_t i = y0; i < bottom; ++i) {
-    const int64_t y = upward ? bottom - 1 - (i - y0) : i;
+    const int64_t y = RowUpward(source, y0, bottom, i);
     const uint32_t* in = RowOf(source, y) + x0;
     uint32_t* out = RowOf(target, y) + x0;
     int32_t count = static_cast<int32_t>(right - x0);
