@@ -13,7 +13,11 @@ for object in "$@"; do
     *avx512*) own='_AVX512(' ;;
     *avx2*) own='_AVX2(' ;;
     *)
-      if "$objdump" -d "$object" | grep -qE '%zmm|%k[0-7]|\{1to'; then
+      # A disassembler that fails must fail the check, not pass it with an empty listing.
+      if ! listing=$("$objdump" -d "$object"); then
+        echo "$objdump cannot disassemble $object"
+        status=1
+      elif printf '%s\n' "$listing" | grep -qE '%zmm|%k[0-7]|\{1to'; then
         echo "$object holds AVX-512 instructions outside the AVX-512 variants"
         status=1
       fi

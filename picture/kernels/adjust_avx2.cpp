@@ -28,7 +28,7 @@ inline __m256i LineValues2(const uint32_t* in, const Lines8& l) {
 void MapLinesBody(const uint32_t* in, uint32_t* out, int32_t width, bool stream, const Lines8& l, int32_t* done) {
   int32_t x = 0;
   for (; x + 8 <= width; x += 8) {
-    LoadAhead(in + x);
+    PrefetchAhead(in + x);
     // Pixels (0, 1) (2, 3) (4, 5) (6, 7) in 256-bit halves; the packs interleave them, the permutation
     // puts them back in order.
     const __m256i p01 = LineValues2(in + x, l), p23 = LineValues2(in + x + 2, l);
@@ -60,7 +60,7 @@ inline __m128i Levels4Wide(__m128i p) {
 int32_t Levels8Body(const uint32_t* in, int32_t width, uint32_t partial[4][256]) {
   int32_t x = 0;
   for (; x + 8 <= width; x += 8) {
-    LoadAhead(in + x);
+    PrefetchAhead(in + x);
     Count4(Levels4Wide(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x))), partial);
     Count4(Levels4Wide(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + 4))), partial);
   }

@@ -11,6 +11,7 @@
 #include <stdint.h>
 
 #include "adjust.h"
+#include "filter_simd.h"
 #include "support.h"
 
 namespace {
@@ -32,12 +33,6 @@ inline int32_t HeadPixels(const uint32_t* out, int32_t count, uint32_t bytes) {
   const int32_t head = static_cast<int32_t>(((bytes - reinterpret_cast<uintptr_t>(out) % bytes) % bytes) / 4);
   return head < count ? head : count;
 }
-
-// Pixels this many bytes ahead of those being worked on are requested in advance: with the arithmetic
-// of a line map or a luminance level between the loads, the processor's own prefetching leaves much of
-// the memory bandwidth unused on large pictures (the map measured about 1.5 times faster with it).
-const int32_t kAheadBytes = 1024;
-inline void LoadAhead(const uint32_t* p) { _mm_prefetch(reinterpret_cast<const char*>(p) + kAheadBytes, _MM_HINT_T0); }
 
 inline void Store4(uint32_t* p, __m128i v, bool stream) {
   if (stream)
@@ -108,7 +103,7 @@ void MapLinesWith(const PixelRows& source, const PixelRows& target, const Channe
     const int32_t width = target.width - head;
     int32_t x = body(in, out, width, stream);
     for (; x + 4 <= width; x += 4) {
-      LoadAhead(in + x);
+      PrefetchAhead(in + x);
       Store4(out + x, MapLines4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)), l), stream);
     }
     for (; x < width; ++x) out[x] = MapLine1(in[x], lines);
@@ -138,10 +133,8 @@ void InvertWith(const PixelRows& source, const PixelRows& target, int32_t left, 
   if (x0 >= right) return;
   const bool stream = StreamRows(target);
   const __m128i colours = _mm_set1_epi32(0x00FFFFFF);
-  // The rows y0 .. bottom - 1 in rising addresses.
-  const bool upward = source.rowBytes >= 0;
   for (int64_t i = y0; i < bottom; ++i) {
-    const int64_t y = upward ? bottom - 1 - (i - y0) : i;
+    const int64_t y = RowUpward(source, y0, bottom, i);
     const uint32_t* in = RowOf(source, y) + x0;
     uint32_t* out = RowOf(target, y) + x0;
     int32_t count = static_cast<int32_t>(right - x0);

@@ -7,7 +7,7 @@ int32_t NoWideBody(const uint32_t*, uint32_t*, int32_t, bool) { return 0; }
 int32_t Levels4Body(const uint32_t* in, int32_t width, uint32_t partial[4][256]) {
   int32_t x = 0;
   for (; x + 4 <= width; x += 4) {
-    LoadAhead(in + x);
+    PrefetchAhead(in + x);
     Count4(Levels4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x))), partial);
   }
   return x;

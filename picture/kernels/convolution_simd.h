@@ -147,6 +147,17 @@ inline void PreparePass(const double* weights, int32_t taps, PassWeights* p) {
 
 // ---- double sums ----
 
+// The channel bytes of four pixels as doubles, one array per channel, through V::Widen4 (four 32-bit
+// integers as four doubles): the WidenBlock of the variants that widen four pixels at a time.
+template <class V>
+inline void WidenFourPixels(const uint32_t* pixels, double* blue, double* green, double* red) {
+  const __m128i byte = _mm_set1_epi32(0xFF);
+  const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+  V::Widen4(_mm_and_si128(p, byte), blue);
+  V::Widen4(_mm_and_si128(_mm_srli_epi32(p, 8), byte), green);
+  V::Widen4(_mm_and_si128(_mm_srli_epi32(p, 16), byte), red);
+}
+
 // The channel bytes of count pixels as doubles, one array per channel, zeros from count up to padded.
 template <class V>
 inline void WidenPixels(const uint32_t* pixels, int32_t count, int32_t padded, double* blue, double* green,

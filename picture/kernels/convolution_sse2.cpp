@@ -50,11 +50,7 @@ struct Sse2 {
   // The channel bytes of four pixels as doubles, one array per channel.
   enum { kWidenPixels = 4, kAlignedHorizontal = 0, kRowPairs = 0 };
   static void WidenBlock(const uint32_t* pixels, double* blue, double* green, double* red) {
-    const __m128i byte = _mm_set1_epi32(0xFF);
-    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
-    Widen4(_mm_and_si128(p, byte), blue);
-    Widen4(_mm_and_si128(_mm_srli_epi32(p, 8), byte), green);
-    Widen4(_mm_and_si128(_mm_srli_epi32(p, 16), byte), red);
+    WidenFourPixels<Sse2>(pixels, blue, green, red);
   }
   // The operations of the horizontal double sums, whose loads start at every column.
   typedef Sse2 Horizontal;

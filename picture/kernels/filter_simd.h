@@ -1,6 +1,6 @@
-// Helpers shared by the SSE2 and AVX2 variants of the filter kernels (blend, tint, sepia, colour
-// matrix, 3D lookup, convolution). Everything here has internal linkage: the file is compiled once
-// with SSE2 and once with AVX2 code generation, and the two copies must never be merged.
+// Helpers shared by the vector variants of the filter kernels (blend, tint, sepia, colour matrix, 3D
+// lookup, convolution, line maps and levels). Everything here has internal linkage: the file is
+// compiled once per instruction set, and the copies must never be merged.
 #pragma once
 #include <stdint.h>
 #include <xmmintrin.h>
@@ -68,14 +68,12 @@ inline PixelRect RowRect(int32_t x0, int32_t y, int32_t count) { return PixelRec
 template <int32_t kStep, uintptr_t kAlign, int32_t kAhead = kPrefetchBytes, class Plain, class Vector>
 inline void FilterRectRows(const PixelRows& source, const PixelRect& rect, const PixelRows& target, Plain plain,
                            Vector vector) {
-  // The rows in rising addresses (see RowUpward).
-  const bool upward = source.rowBytes >= 0;
   for (int32_t i = rect.y0; i < rect.y1; ++i) {
-    const int32_t y = upward ? rect.y1 - 1 - (i - rect.y0) : i;
+    const int32_t y = RowUpward(source, rect.y0, rect.y1, i);
     const uint32_t* s = source.Row(y);
     uint32_t* t = target.Row(y);
     const RowSplit split = SplitRow(t, rect.x0, rect.x1, kStep, kAlign);
-    if (i + 1 < rect.y1) PrefetchRowStart(source.Row(upward ? y - 1 : y + 1) + rect.x0);
+    if (i + 1 < rect.y1) PrefetchRowStart(source.Row(RowUpward(source, rect.y0, rect.y1, i + 1)) + rect.x0);
     int32_t x = rect.x0;
     if (split.head) plain(RowRect(x, y, split.head));
     x += split.head;

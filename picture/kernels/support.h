@@ -12,11 +12,17 @@ inline uint32_t Clamp255(int64_t value) {
   return value < 0 ? 0u : value > 255 ? 255u : static_cast<uint32_t>(value);
 }
 
-// The image row a walk through the rows in rising addresses takes at step i. Pictures are stored
-// bottom-up, so that walk starts at the last image row. The processor's prefetchers follow rising
-// addresses much better than rows that step down through memory: a pass that reads and writes every
-// pixel of a large picture measured up to twice as fast this way round.
-inline int32_t RowUpward(const PixelRows& rows, int32_t i) { return rows.rowBytes >= 0 ? rows.height - 1 - i : i; }
+// The image row a walk through the rows first .. end - 1 in rising addresses takes at step i (i
+// counting from first up to end - 1). Pictures are stored bottom-up, so that walk starts at row
+// end - 1. The processor's prefetchers follow rising addresses much better than rows that step down
+// through memory: a pass that reads and writes every pixel of a large picture measured up to twice as
+// fast this way round.
+template <typename Index>
+inline Index RowUpward(const PixelRows& rows, Index first, Index end, Index i) {
+  return rows.rowBytes >= 0 ? end - 1 - (i - first) : i;
+}
+// The same walk through all the rows.
+inline int32_t RowUpward(const PixelRows& rows, int32_t i) { return RowUpward<int32_t>(rows, 0, rows.height, i); }
 
 // Fills every pixel of the rows with one word.
 void FillRows(const PixelRows& rows, uint32_t word);

@@ -26,12 +26,4 @@ std::vector<Variant<F>> Fast(F sse2, F avx2) {
   return v;
 }
 
-// The same for a kernel with an AVX-512 variant as well.
-template <typename F>
-std::vector<Variant<F>> Fast(F sse2, F avx2, F avx512) {
-  std::vector<Variant<F>> v = Fast(sse2, avx2);
-  if (ProcessorHasAvx512()) v.push_back({"AVX-512", avx512});
-  return v;
-}
-
 }  // namespace variants_test
