@@ -22,22 +22,31 @@ void* Resolve(const char* name) {
 extern "C" void* ResolverEntry(const char* name) { return Resolve(name); }
 }  // namespace
 
-bool Load(const char* fileName, const Config& config) {
-  Unload();
-  gConfig = config;
+HMODULE StartPlugin(const char* fileName) {
+  if (!fileName || !*fileName) return nullptr;
   std::string path = fileName;
   if (path.find(':') == std::string::npos && path[0] != '/' && path[0] != '\\') {
 #ifdef PLUGIN_DIR
     path = std::string(PLUGIN_DIR) + "/" + path;
 #endif
   }
-  gModule = LoadLibraryA(path.c_str());
-  if (!gModule) return false;
-  void* entry = reinterpret_cast<void*>(GetProcAddress(gModule, "REALPluginMain"));
-  if (!entry) return false;
+  HMODULE module = LoadLibraryA(path.c_str());
+  if (!module) return nullptr;
+  void* entry = reinterpret_cast<void*>(GetProcAddress(module, "REALPluginMain"));
+  if (!entry) {
+    FreeLibrary(module);
+    return nullptr;
+  }
   uint32_t resolver = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&ResolverEntry));
   CallMisaligned(entry, &resolver, 1, nullptr);
-  return true;
+  return module;
+}
+
+bool Load(const char* fileName, const Config& config) {
+  Unload();
+  gConfig = config;
+  gModule = StartPlugin(fileName);
+  return gModule != nullptr;
 }
 
 void LoadEntry(void* pluginMain, const Config& config) {

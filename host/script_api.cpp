@@ -8,29 +8,12 @@
 namespace host {
 namespace {
 std::vector<HMODULE> gAlso;  // modules of LoadAlso, besides the one of Load
-
-std::string PluginPath(const char* fileName) {
-  std::string path = fileName;
-#ifdef PLUGIN_DIR
-  if (path.find(':') == std::string::npos && path[0] != '/' && path[0] != '\\') path = std::string(PLUGIN_DIR) + "/" + path;
-#endif
-  return path;
-}
 }  // namespace
 
 bool LoadAlso(const char* fileName) {
-  if (!fileName || !*fileName) return false;
-  HMODULE module = LoadLibraryA(PluginPath(fileName).c_str());
-  if (!module) return false;
-  void* entry = reinterpret_cast<void*>(GetProcAddress(module, "REALPluginMain"));
-  if (!entry) {
-    FreeLibrary(module);
-    return false;
-  }
-  gAlso.push_back(module);
-  uint32_t resolver = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ResolverAddress()));
-  CallMisaligned(entry, &resolver, 1, nullptr);
-  return true;
+  HMODULE module = StartPlugin(fileName);
+  if (module) gAlso.push_back(module);
+  return module != nullptr;
 }
 
 void UnloadAll() {

@@ -213,8 +213,9 @@ int Apply(const char* dll, const char* in, const char* out, const std::string& c
 
 // A picture with gradients, a grid and a disc: every operation shows on it.
 int Pattern(const char* out, int w, int h) {
-  if (w <= 0 || h <= 0) return 1;
+  // The host refuses sizes it cannot make; the buffer is sized only after it made the picture.
   REALpicture p = host::NewPicture(w, h, 32);
+  if (!p) return fprintf(stderr, "no picture of %d x %d\n", w, h), 1;
   std::vector<uint32_t> words(static_cast<size_t>(w) * h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {

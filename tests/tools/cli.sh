@@ -49,6 +49,8 @@ expect 0 "reference: ScriptFixturePlugin: no description of SquareFixture" refer
 grep -qF '### Class SquareFixture (superclass ShapeFixture)' fixture.md || { echo "fixture.md lacks SquareFixture"; status=1; }
 grep -qF '| `Grow(byref amount as double, byref note as string)` |  |  |' fixture.md || { echo "fixture.md lacks Grow"; status=1; }
 "$run" "$yvk" pattern source.png 20 10 || status=1
+expect 1 "no picture of 0 x 10" pattern none.png 0 10
+expect 1 "no picture of 100000 x 100000" pattern none.png 100000 100000
 expect 0 "RotateYVK(angle as double,background as color) as picture: source.png -> turned.png (" \
   apply YVKPicturePlugin.dll source.png turned.png "RotateYVK(30, &cFFFFFF)"
 expect 1 "Picture has no member NoSuchYVK" apply YVKPicturePlugin.dll source.png x.png "NoSuchYVK"

@@ -92,4 +92,17 @@ TEST(LoadAlso, KeepsEveryPluginLoadedUntilUnloadAll) {
   EXPECT_TRUE(host::GlobalMethods().empty());
 }
 
+// A missing name, an empty one, and a DLL that is no plug-in: refused by both loaders, nothing stays loaded.
+TEST(LoadAlso, RefusesWhatIsNoPlugin) {
+  const char* const kFiles[] = {nullptr, "", "NoSuchPlugin.dll", "C:\\windows\\system32\\version.dll"};
+  for (const char* file : kFiles) {
+    SCOPED_TRACE(file ? file : "nil");
+    host::UnloadAll();
+    EXPECT_FALSE(host::Load(file));
+    EXPECT_FALSE(host::LoadAlso(file));
+    EXPECT_EQ(host::Module(), nullptr);
+    EXPECT_TRUE(host::PluginModules().empty());
+  }
+}
+
 }  // namespace
