@@ -14,7 +14,8 @@ typedef Win32Handle<HANDLE, BOOL, FindClose> DirectorySearch;
 const char kPattern[] = "*.*";
 
 // The system's millisecond tick count in units of 16 milliseconds. The count wraps after 2^32
-// milliseconds, so the units wrap after 2^28 and the time between two readings is taken modulo that.
+// milliseconds, so the units wrap after 2^28 and the time between two readings is taken modulo that;
+// longer times are added up from the readings in between.
 uint32_t Ticks() { return GetTickCount() >> 4; }
 uint32_t UnitsBetween(uint32_t earlier, uint32_t later) { return (later - earlier) & 0x0FFFFFFFu; }
 
@@ -53,6 +54,11 @@ struct Walk {
   // Folder paths are built in place: a subfolder appends its name and a backslash to its parent's
   // path. The ANSI directory search takes no longer path, and the limit bounds the recursion.
   char path[MAX_PATH];
+  // The clock's last reading and the units passed since the last turn ended, added up between
+  // readings: a 28-bit difference alone would wrap back before a sparse reading saw an interval
+  // near 2^28 units, and never reach a longer one.
+  uint32_t lastReading;
+  uint64_t sinceTurn;
 };
 
 // Hands the byte totals out to the fields the program reads.
@@ -66,10 +72,14 @@ void PublishTotals(Walk& walk) {
 void OfferTurn(Walk& walk) {
   DirectorySizeData* data = walk.data;
   if (data->YieldInterval <= 0) return;
-  if (UnitsBetween(data->LastYield, Ticks()) < static_cast<uint32_t>(data->YieldInterval)) return;
+  const uint32_t now = Ticks();
+  walk.sinceTurn += UnitsBetween(walk.lastReading, now);
+  walk.lastReading = now;
+  if (walk.sinceTurn < static_cast<uint32_t>(data->YieldInterval)) return;
   PublishTotals(walk);  // the program sees the partial results during its turn
   REALYieldToRB();
-  data->LastYield = Ticks();
+  data->LastYield = walk.lastReading = Ticks();
+  walk.sinceTurn = 0;
   walk.visible.AdoptAssigned(data->VisibleLogicalDataForkSize);
   walk.hidden.AdoptAssigned(data->HiddenLogicalDataForkSize);
 }
@@ -170,6 +180,8 @@ bool RunWalk(REALobject instance, REALfolderItem folder, int32_t recursive, int3
   walk.data = data;
   walk.recursive = IsTrue(recursive);
   walk.visible = walk.hidden = ByteTotal{0, 0, 0};
+  walk.lastReading = data->LastYield;
+  walk.sinceTurn = 0;
   // No path, an empty one, one cut short by a zero byte, or one the search cannot take: no walk.
   if (length == 0 || memchr(text, 0, length) || length + 1 > sizeof walk.path) return false;
   memcpy(walk.path, text, length);

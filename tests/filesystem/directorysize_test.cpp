@@ -259,6 +259,40 @@ TEST_F(DirectorySizeTest, TurnsAtMostOncePerFolderListedEveryIntervalUnits) {
   }
 }
 
+// Intervals near and beyond the 28-bit span of the clock's units, on a clock that moves in coarse
+// steps: the units passed since the last turn add up however far apart the folders are read, so the
+// turn comes at the first folder listed at or past the interval. Eleven folders are listed: the top
+// and ten empty subfolders.
+TEST_F(DirectorySizeTest, LongIntervalsOnACoarseClockStillGiveTheirTurns) {
+  TempTree tree;
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(tree.Folder(L"s" + std::to_wstring(i)));
+  ImportPatch clock("KERNEL32.dll", "GetTickCount", reinterpret_cast<void*>(&SteppingTickCount));
+  struct Row {
+    int ticks;
+    DWORD stepMs;
+    int turns;
+  };
+  const Row rows[] = {
+      // 2^26 units a reading: the fourth folder is 2^28 units on, the span of the clock's units; the
+      // eighth is four readings after the turn's own.
+      {0x0FFFFFFF, 0x40000000u, 2},
+      {0x10000000, 0x40000000u, 2},
+      {0x10000001, 0x40000000u, 2},  // reached at the fifth folder, then at the tenth
+      // The largest interval, 2^31 - 1 units, is passed at the ninth folder.
+      {0x7FFFFFFF, 0xF0000000u, 1},
+  };
+  Held folder(tree.Item());
+  for (const Row& row : rows) {
+    gClock = 0xFFFFFFC0u;
+    gClockStep = row.stepMs;
+    const int before = host::YieldCount();
+    Held size(Calculate(folder, true, row.ticks));
+    ASSERT_NE(size.get(), nullptr);
+    EXPECT_EQ(host::YieldCount() - before, row.turns) << "ticks " << row.ticks;
+    EXPECT_EQ(Integer(size, "FolderCount"), 10);
+  }
+}
+
 TEST_F(DirectorySizeTest, CancelFromTheHostsTurnStopsTheWalkAsSuccess) {
   TempTree tree;
   MakeFiveFolders(tree);
