@@ -144,6 +144,36 @@ TEST_F(GammaFade, AFadeAcrossTheClocksWrapEndsOnTime) {
   host::Call(display, kFadeGamma, {1000, 0});
 }
 
+// The longest fade (ticks 2^31 - 1: 128849018 clock units, about 24.9 days) on a clock read in coarse
+// steps from just before its wrap ends at the first reading at or past its end, still inside the
+// 28-bit span of the clock's units.
+TEST_F(GammaFade, TheLongestFadeOnACoarseClockEndsOnTime) {
+  struct Row {
+    DWORD start, msPerReading;
+    int yields;
+  };
+  const Row rows[] = {
+      {0xFFFFFFF0u - 30 * 16, 0x04000000u, 30},  // 2^22 units a reading: the 31st reading is past the end
+      {0xFFFFFFF0u, 0x7A000000u, 1},             // a reading short of the end, then almost 2^28 units on
+  };
+  Held display(GetDisplay());
+  for (const Row& row : rows) {
+    DWORD tick = row.start;
+    Fake().clock = [&] {
+      DWORD now = tick;
+      tick += row.msPerReading;
+      return now;
+    };
+    int yields = host::YieldCount();
+    host::Call(display, kFadeGammaTo, {0, 0u, INT_MAX});
+    EXPECT_EQ(host::YieldCount() - yields, row.yields) << "from " << row.start;
+    EXPECT_EQ(Integer(display, "GammaIntensity"), 0);
+    EXPECT_EQ(Fake().written.back(), std::vector<WORD>(768, 0));
+    Fake().clock = nullptr;
+    host::Call(display, kFadeGamma, {1000, 0});
+  }
+}
+
 TEST_F(GammaFade, FadesOfNoStepsApplyTheTargetAtOnce) {
   Held display(GetDisplay());
   for (int ticks : {0, -5, INT_MIN, 10, 16}) {
