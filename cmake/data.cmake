@@ -22,7 +22,6 @@ set(DATA_NATIVE_TESTS
 set(DATA_GLUE
   picture/memoryblock.cpp
   picture/ppic.cpp
-  picture/quicktime.cpp
   picture/statistics.cpp
   picture/minmax.cpp
 )

@@ -8,6 +8,9 @@ set(DIST_DIR ${CMAKE_SOURCE_DIR}/dist CACHE PATH "Folder of the built plug-ins")
 include(cmake/sources.cmake)
 
 set(FRAME_SOURCES frame/services.cpp frame/entry.cpp frame/helpers.cpp)
+# The QuickTime loader, linked only into the plug-ins that call QuickTime (picture and system), so
+# that no other plug-in imports the registry and library functions it uses.
+set(FRAME_QUICKTIME_SOURCES frame/quicktime.cpp)
 
 # add_plugin(Name sources...): one DLL exporting only REALPluginMain, linked statically.
 function(add_plugin name)
@@ -26,7 +29,8 @@ target_compile_options(picture_kernels PRIVATE -fno-exceptions -fno-rtti)
 add_plugin(YVKPicturePlugin
   picture/registration.cpp
   picture/pixels.cpp
-  ${PICTURE_GLUE_SOURCES})
+  ${PICTURE_GLUE_SOURCES}
+  ${FRAME_QUICKTIME_SOURCES})
 target_link_libraries(YVKPicturePlugin PRIVATE picture_kernels)
 
 # The stand-in QuickTime for Windows that tests install into their Wine prefix.

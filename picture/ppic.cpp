@@ -4,10 +4,27 @@
 
 #include "../frame/helpers.h"
 #include "../frame/holders.h"
+#include "../frame/quicktime.h"
 #include "../frame/services.h"
 #include "kernels/ppic.h"
 #include "pixels.h"
-#include "quicktime.h"
+
+namespace {
+// QuickTime's routines, with their arguments after the selector.
+enum : uint32_t {
+  // (const void* bytes, int32_t length, void** handle out): a new handle holding a copy of the bytes.
+  kQTBytesToHandle = 0x00010010,
+  // (void* handle): disposes of a handle.
+  kQTDisposeHandle = 0x00010011,
+  // (void** port out, void** device out): the current graphics world.
+  kQTGetGraphicsWorld = 0x00030001,
+  // (void* port, void* device): makes a saved graphics world current again.
+  kQTSetGraphicsWorld = 0x00030002,
+  // (void* picture handle, HGLOBAL* packed DIB out): the QuickDraw picture drawn into a new packed
+  // device-independent bitmap in movable global memory, owned by the caller.
+  kQTPictureToPackedDib = 0x00040001,
+};
+}  // namespace
 
 REALstring PicturetoBinaryStringYVK(REALpicture p) {
   OpenSource source(p);

@@ -3,23 +3,11 @@
 #include <string.h>
 #include <windows.h>
 
-#include "../frame/helpers.h"
-#include "../frame/holders.h"
 #include "../frame/services.h"
+#include "../frame/system_path.h"
 #include "offsets.h"
 
 namespace {
-
-// The folder item's path for the narrow file functions; empty when there is none.
-class SystemPath {
- public:
-  explicit SystemPath(REALfolderItem item) : path_(PathInSystemEncoding(item)) {}
-  explicit operator bool() const { return path_.get() != 0; }
-  const char* text() const { return StringText(path_.get()); }
-
- private:
-  StringRef path_;
-};
 
 bool AttributeSet(REALfolderItem item, DWORD mask) {
   SystemPath path(item);

@@ -15,8 +15,7 @@ if(WIN32)
     system/volumes.cpp
     system/streams.cpp
     system/misc.cpp
-    # QuickTime is found and loaded the same way as in the picture plug-in.
-    picture/quicktime.cpp
+    ${FRAME_QUICKTIME_SOURCES}
   )
   target_link_libraries(YVKMainPlugin PRIVATE winmm)
 

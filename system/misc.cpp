@@ -4,8 +4,8 @@
 #include <windows.h>
 
 #include "../frame/helpers.h"
+#include "../frame/quicktime.h"
 #include "../frame/services.h"
-#include "../picture/quicktime.h"
 #include "conversions.h"
 
 namespace {

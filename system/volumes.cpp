@@ -4,9 +4,9 @@
 #include <windows.h>
 
 #include "../frame/helpers.h"
-#include "../frame/holders.h"
+#include "../frame/quicktime.h"
 #include "../frame/services.h"
-#include "../picture/quicktime.h"
+#include "../frame/system_path.h"
 
 namespace {
 // QuickTime's routines, with their arguments after the selector.
@@ -18,22 +18,11 @@ enum : uint32_t {
 };
 enum { kFSSpecBytes = 262, kPathBufferBytes = 1024 };
 
-// The folder item's native path, NUL-terminated in the system encoding; empty for none.
-class NativePath {
- public:
-  explicit NativePath(REALfolderItem item) : path_(PathInSystemEncoding(item)) {}
-  bool ok() const { return path_ && StringLength(path_.get()) > 0; }
-  const char* text() const { return StringText(path_.get()); }
-
- private:
-  StringRef path_;
-};
-
 enum SizeKind { kTotalBytes, kTotalFreeBytes };
 
 bool VolumeBytes(REALfolderItem item, SizeKind kind, uint64_t* bytes) {
-  NativePath path(item);
-  if (!path.ok()) return false;
+  SystemPath path(item);
+  if (!path.nonEmpty()) return false;
   ULARGE_INTEGER available, total, free;
   if (!GetDiskFreeSpaceExA(path.text(), &available, &total, &free)) return false;
   // All free bytes of the volume, not only those left to this user under quotas.
@@ -59,8 +48,8 @@ int32_t VolumeFreeSizeKBYVK(REALfolderItem item) { return Kilobytes(item, kTotal
 double VolumeFreeSizeYVK(REALfolderItem item) { return Bytes(item, kTotalFreeBytes); }
 
 REALmemoryBlock FSSpecYVK(REALfolderItem item) {
-  NativePath path(item);
-  if (!path.ok()) return 0;
+  SystemPath path(item);
+  if (!path.nonEmpty()) return 0;
   QuickTimeDispatcher quickTime = QuickTime();
   if (!quickTime) return 0;
   uint8_t spec[kFSSpecBytes];
@@ -72,8 +61,8 @@ REALmemoryBlock FSSpecYVK(REALfolderItem item) {
 // A file that cannot be opened for exclusive reading and writing counts as open elsewhere, whatever the
 // reason: a sharing violation as much as a missing file or a denied access.
 int32_t IsFileDataForkOpenReadWriteYVK(REALfolderItem item) {
-  NativePath path(item);
-  if (!path.ok()) return 0;
+  SystemPath path(item);
+  if (!path.nonEmpty()) return 0;
   HANDLE file = CreateFileA(path.text(), GENERIC_READ | GENERIC_WRITE, 0, 0, OPEN_EXISTING, 0, 0);
   if (file != INVALID_HANDLE_VALUE) {
     CloseHandle(file);

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "frame/helpers.h"
+#include "frame/system_path.h"
 #include "frame_fixture.h"
 
 namespace {
@@ -58,6 +59,31 @@ TEST_F(Helpers, PathUnconvertedWhenTheConversionFails) {
   EXPECT_EQ(host::Encoding(path), kEncodingUTF8);
   host::Release(path);
   host::Release(item);
+}
+
+// The path holder tells an item without a path from one with an empty path (callers differ in which
+// they refuse), and releases its string when it goes (the fixture counts live strings).
+TEST_F(Helpers, SystemPathHeldForAScope) {
+  struct Case {
+    const char* path;  // null: no folder item
+    bool given, nonEmpty;
+    const char* text;
+  } cases[] = {
+      {nullptr, false, false, ""},
+      {"", true, false, ""},
+      {"C:\\Temp\\caf\xC3\xA9.txt", true, true, "C:\\Temp\\caf\xE9.txt"},  // converted to code page 1252
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path ? c.path : "no item");
+    REALfolderItem item = c.path ? host::NewFolderItem(c.path) : nullptr;
+    {
+      SystemPath path(item);
+      EXPECT_EQ(static_cast<bool>(path), c.given);
+      EXPECT_EQ(path.nonEmpty(), c.nonEmpty);
+      EXPECT_STREQ(path.text(), c.text);
+    }
+    if (item) host::Release(item);
+  }
 }
 
 TEST_F(Helpers, SystemFunction) {

@@ -1,6 +1,7 @@
 // QuickTime for Windows, reached at run time: its library is found through QuickTime's registry
 // settings, loaded at first use and kept loaded; every routine is called through the library's
-// dispatcher by selector, with a 16-bit error result (0 for success).
+// dispatcher by selector, with a 16-bit error result (0 for success). Each plug-in that calls QuickTime
+// links this loader and keeps the selectors of the routines it calls beside the calls.
 #pragma once
 #include <stdint.h>
 
@@ -13,21 +14,6 @@
 
 // The dispatcher: a selector, then the routine's own arguments. The result's low 16 bits are the error.
 typedef int32_t(__cdecl* QuickTimeDispatcher)(uint32_t selector, ...);
-
-// Selectors of the routines the picture plug-in calls, with their arguments after the selector.
-enum : uint32_t {
-  // (const void* bytes, int32_t length, void** handle out): a new handle holding a copy of the bytes.
-  kQTBytesToHandle = 0x00010010,
-  // (void* handle): disposes of a handle.
-  kQTDisposeHandle = 0x00010011,
-  // (void** port out, void** device out): the current graphics world.
-  kQTGetGraphicsWorld = 0x00030001,
-  // (void* port, void* device): makes a saved graphics world current again.
-  kQTSetGraphicsWorld = 0x00030002,
-  // (void* picture handle, HGLOBAL* packed DIB out): the QuickDraw picture drawn into a new packed
-  // device-independent bitmap in movable global memory, owned by the caller.
-  kQTPictureToPackedDib = 0x00040001,
-};
 
 // The dispatcher, loading QuickTime on the first call that finds it; null while QuickTime is missing
 // (a later call looks again).
