@@ -13,3 +13,9 @@ if(NATIVE_TEST_SOURCES)
   add_test(NAME native_tests COMMAND native_tests)
 endif()
 add_avx2_symbol_check(${CMAKE_NM})
+
+# No deliverable's folder includes another deliverable's code; the check's own cases run on a small
+# tree it writes into the build folder.
+add_test(NAME include_check COMMAND sh ${CMAKE_SOURCE_DIR}/tools/check-includes.sh ${CMAKE_SOURCE_DIR})
+add_test(NAME include_check_cases COMMAND sh ${CMAKE_SOURCE_DIR}/tests/tools/include_check.sh
+         ${CMAKE_SOURCE_DIR}/tools/check-includes.sh ${CMAKE_BINARY_DIR}/include_check)
