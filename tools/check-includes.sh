@@ -2,17 +2,18 @@
 # Checks that no deliverable's folder includes another deliverable's code: every #include in a source
 # under picture/ display/ system/ streams/ filesystem/ lookup/ interface/ must name a file of its own
 # folder, of frame/ (shared by all), or one outside the tree (system and library headers). Code that
-# two deliverables need belongs in frame/. Each offending line is printed as file:line.
+# two deliverables need belongs in frame/, which itself includes no deliverable's code, since it is
+# compiled into every plug-in. Each offending line is printed as file:line.
 #   check-includes.sh [tree]   (default: the tree this script is in)
 root=${1:-$(dirname "$0")/..}
 cd "$root" || exit 2
 deliverables="picture display system streams filesystem lookup interface"
-for folder in $deliverables; do
+for folder in $deliverables frame; do
   [ -d "$folder" ] || { echo "no folder $folder in $(pwd)"; exit 2; }
 done
 
 # Each include as "file<TAB>line<TAB>included path".
-includes=$(find $deliverables -type f \( -name '*.c' -o -name '*.cpp' -o -name '*.h' -o -name '*.inc' -o -name '*.S' \) |
+includes=$(find $deliverables frame -type f \( -name '*.c' -o -name '*.cpp' -o -name '*.h' -o -name '*.inc' -o -name '*.S' \) |
   LC_ALL=C sort | xargs awk '
     match($0, /^[ \t]*#[ \t]*include[ \t]*["<][^">]+[">]/) {
       spec = substr($0, RSTART, RLENGTH)
@@ -55,7 +56,11 @@ while IFS=$tab read -r file line spec; do
   [ "$top" = "$own" ] && continue
   for folder in $deliverables; do
     if [ "$top" = "$folder" ]; then
-      echo "$file:$line: includes \"$spec\", code of $folder/; shared code belongs in frame/"
+      if [ "$own" = frame ]; then
+        echo "$file:$line: includes \"$spec\", code of $folder/; frame/ is compiled into every plug-in"
+      else
+        echo "$file:$line: includes \"$spec\", code of $folder/; shared code belongs in frame/"
+      fi
       status=1
     fi
   done

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The include check on a small tree of its own: includes of another deliverable's folder, written
-# relative to the file or to the top folder, fail with file and line; includes of the file's own
-# folder, of frame/ and of system headers pass.
+# relative to the file or to the top folder, fail with file and line, and so does frame/ including a
+# deliverable's code; includes of the file's own folder, of frame/ and of system headers pass.
 #   include_check.sh <check-includes.sh> <scratch folder>
 check=$1
 tree=$2
@@ -12,6 +12,7 @@ done
 put() { printf "$2" > "$tree/$1"; }
 put picture/rows.h '#pragma once\n'
 put frame/shared.h '#pragma once\n'
+put frame/shared.cpp '#include "shared.h"\n#include "../frame/shared.h"\n'
 put system/own.h '#pragma once\n'
 put filesystem/walk.h '#pragma once\n'
 # Allowed: the own folder (also through ".."), frame/, system headers, a commented-out line.
@@ -24,8 +25,10 @@ put system/volumes.cpp '#include "own.h"\n\n#include "../picture/rows.h"\n'
 put streams/file_sizes.cpp '#include <string.h>\n#include "system/own.h"\n'
 put display/fading.cpp '  #  include   "../filesystem/walk.h"\n'
 put interface/alert.h '#include "../picture/kernels/../rows.h"\n'
+put frame/entry.cpp '#include "shared.h"\n#include "../system/own.h"\n'
 
 expected='display/fading.cpp:1: includes "../filesystem/walk.h", code of filesystem/; shared code belongs in frame/
+frame/entry.cpp:2: includes "../system/own.h", code of system/; frame/ is compiled into every plug-in
 interface/alert.h:1: includes "../picture/kernels/../rows.h", code of picture/; shared code belongs in frame/
 streams/file_sizes.cpp:2: includes "system/own.h", code of system/; shared code belongs in frame/
 system/volumes.cpp:3: includes "../picture/rows.h", code of picture/; shared code belongs in frame/'
@@ -34,7 +37,7 @@ status=0
 output=$(sh "$check" "$tree")
 code=$?
 if [ "$code" -ne 1 ] || [ "$output" != "$expected" ]; then
-  echo "a tree with four foreign includes: exit $code, output:"
+  echo "a tree with five foreign includes: exit $code, output:"
   echo "$output"
   echo "expected exit 1 and:"
   echo "$expected"
@@ -42,7 +45,8 @@ if [ "$code" -ne 1 ] || [ "$output" != "$expected" ]; then
 fi
 
 # Without them the tree passes, silently.
-rm "$tree/system/volumes.cpp" "$tree/streams/file_sizes.cpp" "$tree/display/fading.cpp" "$tree/interface/alert.h"
+rm "$tree/system/volumes.cpp" "$tree/streams/file_sizes.cpp" "$tree/display/fading.cpp" "$tree/interface/alert.h" \
+   "$tree/frame/entry.cpp"
 output=$(sh "$check" "$tree")
 code=$?
 if [ "$code" -ne 0 ] || [ -n "$output" ]; then
