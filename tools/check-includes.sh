@@ -13,7 +13,8 @@ for folder in $deliverables frame; do
 done
 
 # Each include as "file<TAB>line<TAB>included path".
-includes=$(find $deliverables frame -type f \( -name '*.c' -o -name '*.cpp' -o -name '*.h' -o -name '*.inc' -o -name '*.S' \) |
+includes=$(find $deliverables frame -type f \
+    \( -name '*.c' -o -name '*.cpp' -o -name '*.h' -o -name '*.inc' -o -name '*.S' \) |
   LC_ALL=C sort | xargs awk '
     match($0, /^[ \t]*#[ \t]*include[ \t]*["<][^">]+[">]/) {
       spec = substr($0, RSTART, RLENGTH)
