@@ -92,6 +92,8 @@ uint32_t Encoding(REALstring string);
 // Memory blocks.
 REALmemoryBlock NewMemoryBlock(int size);
 uint8_t* BlockData(REALmemoryBlock block);
+// The size memoryBlockGetSize reports: what the block was made with, or, for a MemoryBlock subclass
+// instance whose plug-in pointed it at a live string's text (StringMemoryBlockYVK), the string's length.
 int BlockSize(REALmemoryBlock block);
 
 // Folder items.
