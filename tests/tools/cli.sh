@@ -55,6 +55,10 @@ expect 0 "&c000000 &cFFFFFF" run unwritten.bas YVKPicturePlugin.dll
 export YVK_PATTERN_FILL=1
 expect 0 "&c000000 &c3C5AC3" run unwritten.bas YVKPicturePlugin.dll
 unset YVK_PATTERN_FILL
+# A plug-in's MemoryBlock subclass has the size of the string it is made over, and no byte past it.
+printf 'Dim b As StringMemoryBlockYVK = NewStringMemoryBlockYVK("abc")\nPrint b.Size, b.Byte(2)\nb.Byte(3) = 1\n' > subclass.bas
+expect 2 "subclass.bas:3:3: bytes 3 to 3 are outside the memory block of 3 bytes" run subclass.bas YVKMainPlugin.dll
+grep -qx '3 99' out.txt || { echo "the subclass block did not read its string:"; cat out.txt; status=1; }
 "$run" "$yvk" pattern source.png 20 10 || status=1
 expect 1 "no picture of 0 x 10" pattern none.png 0 10
 expect 1 "no picture of 100000 x 100000" pattern none.png 100000 100000
