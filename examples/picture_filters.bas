@@ -29,3 +29,13 @@ Dim blue As MemoryBlock
 Dim count As Integer
 p.CountColorsYVK(red, blue, green, count)   ' ByRef: the plug-in fills the four variables
 Print count, "pixels;", red.Long(255 * 4), "with full red,", blue.Long(&hC0 * 4), "with blue &hC0"
+
+' Pixels an operation leaves unwritten keep what a new picture holds: white. The blue line shows it.
+Dim inverted As Picture = p.InvertYVK(8, 8, 16, 8)
+Print "InvertYVK(8, 8, 16, 8): inside", inverted.Pixel(8, 12), "outside", inverted.Pixel(0, 12)
+Dim copy As New PictureMatrixYVK
+copy.SourcePicture = p
+copy.Matrix(2, 2) = 1                 ' the centre cell alone: a copy
+If copy.Run Then
+  Print "PictureMatrixYVK: inside", copy.DestinationPicture.Pixel(2, 12), "in the two-pixel frame", copy.DestinationPicture.Pixel(1, 12)
+End If

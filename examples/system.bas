@@ -19,3 +19,13 @@ Print "StringToMemoryBlockYVK(""bytes""):", block.Size, "bytes, first", block.By
 Dim keys As New KeyCodesYVK
 Print "KeyCodesYVK: LastError", keys.LastError, "layout name of 8 digits:", Len(keys.Name) = 8
 Print "AsciiToKeyCode(Asc(""a"")):", keys.AsciiToKeyCode(Asc("a")), "KeyCodeToAscii(13):", keys.KeyCodeToAscii(13)
+
+' StringMemoryBlockYVK: a memory block over a string's own bytes, as long as the string; what is
+' written into the block shows in the string it holds.
+Dim over As StringMemoryBlockYVK = NewStringMemoryBlockYVK("ABCDEFGH")
+Print "NewStringMemoryBlockYVK(""ABCDEFGH""):", over.Size, "bytes, Byte(0)", over.Byte(0), "Long(4) in hex", Hex(over.Long(4))
+over.Byte(0) = Asc("a")
+over.Long(4) = &h68676665
+Print "after writing Byte(0) and Long(4):", over.StorageString, over.StringValue(0, 8)
+Dim asBlock As MemoryBlock = over
+Print "as a MemoryBlock:", asBlock.Size, "bytes, copied by CloneMemoryBlockYVK:", MemoryBlockToStringYVK(CloneMemoryBlockYVK(asBlock))

@@ -92,6 +92,8 @@ uint32_t Encoding(REALstring string);
 // Memory blocks.
 REALmemoryBlock NewMemoryBlock(int size);
 uint8_t* BlockData(REALmemoryBlock block);
+// The size memoryBlockGetSize reports: what the block was made with, or, for a MemoryBlock subclass
+// instance whose plug-in pointed it at a live string's text (StringMemoryBlockYVK), the string's length.
 int BlockSize(REALmemoryBlock block);
 
 // Folder items.
@@ -101,8 +103,26 @@ std::string PathOf(REALfolderItem item);
 // Host objects of other classes ("window", "application", "PopupMenu").
 REALobject NewHostObject(const char* className);
 
-// Pictures. Every new picture's pixel memory is filled with kFillWord (repeated in memory order).
+// Pictures. New pictures are white, as the host's own are: 32-bit pixels hold kWhiteWord, and every
+// bit of a 1- to 24-bit picture is set (at 1 to 8 bits the index of the grey table's last entry,
+// white). A test that must see the pixels an operation leaves unwritten asks for the pattern fill
+// instead: kFillWord repeated in memory order, a value no operation writes by chance.
+const uint32_t kWhiteWord = 0x00FFFFFFu;
 const uint32_t kFillWord = 0xA53C5AC3u;
+enum class PictureFill { kWhite, kPattern };
+void SetPictureFill(PictureFill fill);
+PictureFill CurrentPictureFill();
+// Asks for a fill for as long as it lives, then restores the one before.
+class ScopedPictureFill {
+ public:
+  explicit ScopedPictureFill(PictureFill fill) : previous_(CurrentPictureFill()) { SetPictureFill(fill); }
+  ~ScopedPictureFill() { SetPictureFill(previous_); }
+  ScopedPictureFill(const ScopedPictureFill&) = delete;
+  ScopedPictureFill& operator=(const ScopedPictureFill&) = delete;
+
+ private:
+  PictureFill previous_;
+};
 REALpicture NewPicture(int width, int height, int depth = 32);
 // A picture of any DIB depth (1, 2, 4, 8, 16, 24, 32) with a grey colour table, reported with the given
 // description type (5: packed DIB; any other: a kind the plug-in must not read directly).

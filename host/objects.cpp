@@ -13,9 +13,38 @@ std::vector<std::string> gFaults;
 struct StringObject {
   REALstringRecord record;  // word 0: references, word 2: encoding
   int32_t dead;
+  StringObject* previous;  // the list of live strings
+  StringObject* next;
 };
 
 StringObject* AsString(REALstring s) { return reinterpret_cast<StringObject*>(s); }
+
+// Live strings, so that a memory block over a string's text can report the string's length.
+StringObject* gLiveStrings = nullptr;
+
+void Link(StringObject* s) {
+  s->next = gLiveStrings;
+  if (gLiveStrings) gLiveStrings->previous = s;
+  gLiveStrings = s;
+}
+
+void Unlink(StringObject* s) {
+  if (s->previous) s->previous->next = s->next;
+  else gLiveStrings = s->next;
+  if (s->next) s->next->previous = s->previous;
+  s->previous = s->next = nullptr;
+}
+
+// The size of a memory block. A MemoryBlock subclass instance gets no storage from this host: a
+// plug-in points it at storage of its own (StringMemoryBlockYVK at a string's text). Over the text
+// of a live string its size is the string's length, as a block made over those bytes would have;
+// over anything else it stays 0.
+int32_t SizeOf(const ObjectHeader* h) {
+  if (h->cls && !h->ownsStorage && h->storage)
+    for (const StringObject* s = gLiveStrings; s; s = s->next)
+      if (s->record.storage + 1 == h->storage) return static_cast<int32_t>(s->record.length);
+  return h->size;
+}
 
 // Text Encoding Converter numbers and the Win32 code pages they convert through.
 struct EncodingPage {
@@ -99,6 +128,7 @@ void S_UnlockString(REALstring s) {
   if (so->dead) return Fault("REALUnlockString on a released string");
   if (--so->record.word0 == 0) {
     so->dead = 1;
+    Unlink(so);
     free(const_cast<uint8_t*>(so->record.storage));
     so->record.storage = nullptr;
     --gLive[kString];
@@ -130,7 +160,7 @@ REALstring S_ConvertString(REALstring s, uint32_t encoding) {
 
 REALmemoryBlock S_NewMemoryBlock(int size) { return NewMemoryBlock(size); }
 void* S_MemoryBlockGetPtr(REALmemoryBlock b) { return b ? Header(b)->storage : nullptr; }
-int S_MemoryBlockGetSize(REALmemoryBlock b) { return b ? Header(b)->size : 0; }
+int S_MemoryBlockGetSize(REALmemoryBlock b) { return b ? SizeOf(Header(b)) : 0; }
 
 REALmemoryBlock S_PtrToMemoryBlock(void* address) {
   if (!address) return nullptr;
@@ -240,6 +270,7 @@ REALstring BuildString(const void* bytes, int length) {
   s->record.storage = storage;
   s->record.word2 = 0;
   s->record.length = static_cast<uint32_t>(length);
+  Link(s);
   ++gLive[kString];
   return reinterpret_cast<REALstring>(s);
 }
@@ -298,7 +329,7 @@ REALmemoryBlock NewMemoryBlock(int size) {
 }
 
 uint8_t* BlockData(REALmemoryBlock b) { return b ? Header(b)->storage : nullptr; }
-int BlockSize(REALmemoryBlock b) { return b ? Header(b)->size : 0; }
+int BlockSize(REALmemoryBlock b) { return b ? SizeOf(Header(b)) : 0; }
 
 REALfolderItem NewFolderItem(const std::string& path) {
   REALobject item = NewObject(kFolderItem, 0);

@@ -137,6 +137,15 @@ HGLOBAL KeptMemory(SIZE_T bytes) {
   return nullptr;
 }
 
+PictureFill gFill = PictureFill::kWhite;
+
+// Rows are whole words, so the fill is too.
+void FillPixels(uint8_t* pixels, uint64_t bytes, int bits) {
+  uint32_t* words = reinterpret_cast<uint32_t*>(pixels);
+  uint32_t word = gFill == PictureFill::kPattern ? kFillWord : bits == 32 ? kWhiteWord : 0xFFFFFFFFu;
+  std::fill(words, words + bytes / 4, word);
+}
+
 REALpicture MakePicture(int width, int height, int bits, uint32_t descriptionType) {
   if (width <= 0 || height <= 0) return nullptr;
   if (gPicturesLeft == 0) return nullptr;
@@ -164,9 +173,7 @@ REALpicture MakePicture(int width, int height, int bits, uint32_t descriptionTyp
     BYTE g = static_cast<BYTE>(colours > 1 ? i * 255 / (colours - 1) : 0);
     table[i] = RGBQUAD{g, g, g, 0};
   }
-  // Rows are whole words, so the fill is too.
-  uint32_t* fill = reinterpret_cast<uint32_t*>(memory + 40 + colours * 4);
-  std::fill(fill, fill + rowBytes * height / 4, kFillWord);
+  FillPixels(memory + 40 + colours * 4, rowBytes * height, bits);
   GlobalUnlock(dib);
   REALpicture p = Adopt(dib, descriptionType);
   if (!p) GlobalFree(dib);
@@ -329,6 +336,9 @@ void SetPictureMask(REALpicture p, REALpicture mask) {
 }
 
 void FailPicturesAfter(int count) { gPicturesLeft = count; }
+
+void SetPictureFill(PictureFill fill) { gFill = fill; }
+PictureFill CurrentPictureFill() { return gFill; }
 
 void KeepPictureMemory(bool keep) {
   gKeepMemory = keep;

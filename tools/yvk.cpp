@@ -7,6 +7,8 @@
 //   yvk apply <plugin.dll> <in> <out> '<call>'   applies a Picture method to an image file
 //   yvk pattern <out> <width> <height>           writes a generated test picture
 // Images are read as PNG, BMP, JPEG, ...; written as PNG, or BMP when the name ends in .bmp.
+// New pictures are white, as the host makes them; YVK_PATTERN_FILL=1 in the environment fills them with
+// the stand-in host's pattern word instead, so that the pixels an operation leaves unwritten stand out.
 #include <fcntl.h>
 #include <io.h>
 #include <winsock2.h>
@@ -236,6 +238,8 @@ int main(int argc, char** argv) {
   // Plain line ends on every stream, so that outputs compare byte for byte.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
+  const char* fill = getenv("YVK_PATTERN_FILL");
+  if (fill && *fill && strcmp(fill, "0") != 0) host::SetPictureFill(host::PictureFill::kPattern);
   if (argc >= 3 && strcmp(argv[1], "run") == 0) {
     if (strcmp(argv[2], "--answer") != 0) return Run(argv[2], PluginsOr(argc, argv, 3), false);
     char* end = nullptr;

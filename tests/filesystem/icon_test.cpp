@@ -19,7 +19,8 @@
 namespace {
 
 const char* const kIconPlugin = "YVKIconPlugin.dll";
-using IconTest = PluginTestOf<&kIconPlugin>;
+// Pattern-filled pictures show which pixels an icon's mask leaves out.
+using IconTest = PluginTestOf<&kIconPlugin, host::PictureFill::kPattern>;
 
 const char kProgram[] = "C:\\windows\\system32\\notepad.exe";
 
@@ -50,7 +51,7 @@ const Files& TestFiles() {
 
 // ---- what the shell draws itself ----
 
-// A width by height 32-bit canvas filled as the host fills new pictures, with a memory DC on it.
+// A width by height 32-bit canvas filled as the fixture's host fills new pictures, with a memory DC on it.
 class Canvas {
  public:
   Canvas(int width, int height) : width_(width), height_(height) {

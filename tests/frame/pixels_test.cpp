@@ -86,6 +86,7 @@ TEST_F(Pixels, NilPictures) {
 }
 
 TEST_F(Pixels, TargetIsANew32BitPictureHandedOver) {
+  host::ScopedPictureFill pattern(host::PictureFill::kPattern);
   PixelTarget t;
   ASSERT_TRUE(CreatePixelTarget(t, 3, 5));
   EXPECT_EQ(t.width, 3);

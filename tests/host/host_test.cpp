@@ -1,6 +1,8 @@
 // The stand-in host itself: calls on a misaligned stack, strings and their conversions, objects.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "host/host.h"
 
 // Returns the stack pointer as the called function sees it on entry.
@@ -75,7 +77,7 @@ TEST(Objects, CountedPerKindAndOverReleaseIsAFault) {
   REALfolderItem f = host::NewFolderItem("C:\\x");
   EXPECT_EQ(host::LiveCounts().live[host::kPicture], before.live[host::kPicture] + 1);
   EXPECT_EQ(host::LiveCounts().live[host::kMemoryBlock], before.live[host::kMemoryBlock] + 1);
-  EXPECT_EQ(host::Word(p, 1, 1), host::kFillWord);
+  EXPECT_EQ(host::Word(p, 1, 1), host::kWhiteWord);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(host::BlockData(b)[i], 0);
   // The storage address is a word near the start of the block object.
   EXPECT_EQ(reinterpret_cast<uint8_t**>(b)[3], host::BlockData(b));
@@ -101,6 +103,37 @@ TEST(Pictures, SizesTheHostCannotMakeGiveNil) {
   host::Release(p);
 }
 
+// New pictures of every depth are white, as the host's are; the pattern fill, asked for, puts its word
+// into every 32-bit pixel and its bytes into the rows of the other depths, and ends with its scope.
+TEST(Pictures, WhiteByDefaultAndThePatternOnRequest) {
+  const int kDepths[] = {32, 24, 16, 8, 4, 2, 1};
+  for (int depth : kDepths) {
+    REALpicture white = host::NewDibPicture(5, 3, depth);
+    std::vector<uint8_t> patternRow;
+    {
+      host::ScopedPictureFill pattern(host::PictureFill::kPattern);
+      REALpicture patterned = host::NewDibPicture(5, 3, depth);
+      HGLOBAL dib = host::DibHandle(patterned);
+      const uint8_t* memory = static_cast<const uint8_t*>(GlobalLock(dib));
+      const BITMAPINFOHEADER* header = reinterpret_cast<const BITMAPINFOHEADER*>(memory);
+      const uint8_t* row = memory + header->biSize + header->biClrUsed * 4;  // the first stored row
+      patternRow.assign(row, row + 4);
+      GlobalUnlock(dib);
+      if (depth == 32) EXPECT_EQ(host::Word(patterned, 4, 0), host::kFillWord);
+      host::Release(patterned);
+    }
+    const uint8_t kPatternBytes[4] = {0xC3, 0x5A, 0x3C, 0xA5};
+    EXPECT_EQ(patternRow, std::vector<uint8_t>(kPatternBytes, kPatternBytes + 4)) << depth << " bits";
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 5; ++x) EXPECT_EQ(host::Colour(white, x, y), 0xFFFFFFu) << depth << " bits, " << x << ", " << y;
+    if (depth == 32) EXPECT_EQ(host::Word(white, 0, 0), host::kWhiteWord) << "the fourth byte is 0";
+    host::Release(white);
+  }
+  REALpicture after = host::NewPicture(2, 2);
+  EXPECT_EQ(host::Word(after, 1, 1), host::kWhiteWord) << "the scope restored the white fill";
+  host::Release(after);
+}
+
 TEST(Pictures, KeptMemoryGoesToTheNextPictureOfItsSizeFilledAgain) {
   host::KeepPictureMemory(true);
   REALpicture first = host::NewPicture(5, 3);
@@ -109,14 +142,14 @@ TEST(Pictures, KeptMemoryGoesToTheNextPictureOfItsSizeFilledAgain) {
   host::Release(first);
   REALpicture other = host::NewPicture(3, 5);  // the same bytes in other rows: still reused
   EXPECT_EQ(host::DibHandle(other), memory);
-  EXPECT_EQ(host::Word(other, 2, 4), host::kFillWord);
+  EXPECT_EQ(host::Word(other, 2, 4), host::kWhiteWord);
   REALpicture larger = host::NewPicture(6, 3);
   EXPECT_NE(host::DibHandle(larger), memory);
   host::Release(other);
   host::Release(larger);
   host::KeepPictureMemory(false);  // frees what is kept
   REALpicture after = host::NewPicture(5, 3);
-  EXPECT_EQ(host::Word(after, 4, 2), host::kFillWord);
+  EXPECT_EQ(host::Word(after, 4, 2), host::kWhiteWord);
   host::Release(after);
 }
 }  // namespace

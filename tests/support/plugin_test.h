@@ -1,5 +1,7 @@
 // Test fixture for plug-in tests: loads the deliverable once and checks after every test that it
-// leaked no host object, released nothing twice and left no picture locked.
+// leaked no host object, released nothing twice and left no picture locked. New pictures are white,
+// as the host makes them, unless the fixture asks for the pattern fill: the tests of operations that
+// write pictures do, so that a pixel left unwritten shows instead of passing for white.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -11,10 +13,11 @@
 // The deliverable loaded last by any fixture, so that a test program mixing deliverables reloads.
 inline const char* gLoadedDeliverable = nullptr;
 
-template <const char* const* Deliverable>
+template <const char* const* Deliverable, host::PictureFill Fill = host::PictureFill::kWhite>
 class PluginTestOf : public ::testing::Test {
  protected:
   void SetUp() override {
+    host::SetPictureFill(Fill);
     if (!host::Module() || gLoadedDeliverable != *Deliverable) {
       gLoadedDeliverable = nullptr;
       ASSERT_TRUE(host::Load(*Deliverable)) << *Deliverable;
@@ -25,6 +28,7 @@ class PluginTestOf : public ::testing::Test {
   }
   void TearDown() override {
     host::FailPicturesAfter(-1);
+    host::SetPictureFill(host::PictureFill::kWhite);
     EXPECT_EQ(host::LiveCounts().ToString(), before_.ToString()) << "host objects leaked or over-released";
     EXPECT_EQ(host::Faults(), faults_) << (host::Faults() ? host::FaultLog().back() : "");
     EXPECT_EQ(host::OutstandingLocks(), 0);
@@ -36,7 +40,7 @@ class PluginTestOf : public ::testing::Test {
 };
 
 inline const char* const kPicturePlugin = "YVKPicturePlugin.dll";
-using PictureTest = PluginTestOf<&kPicturePlugin>;
+using PictureTest = PluginTestOf<&kPicturePlugin, host::PictureFill::kPattern>;
 
 // Holds a host reference for the length of a test.
 struct Held {

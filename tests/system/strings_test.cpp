@@ -395,6 +395,11 @@ TEST_F(Strings, StringMemoryBlockReadsAndWritesTheStringsBytes) {
 
   host::BlockData(block)[0] = 'j';
   EXPECT_EQ(host::Bytes(data), "jello");
+  // Its size is the string's length, for the host and for the plug-in, which copies all of it.
+  EXPECT_EQ(host::BlockSize(block), 5);
+  REALmemoryBlock copy = Global("CloneMemoryBlockYVK(s as memoryblock) as memoryblock", {block}).object();
+  EXPECT_EQ(BlockBytes(copy), "jello");
+  host::Release(copy);
 
   REALstring held = host::Get(block, "StorageString").string();
   EXPECT_EQ(held, data);
@@ -407,6 +412,13 @@ TEST_F(Strings, StringMemoryBlockReadsAndWritesTheStringsBytes) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(host::BlockData(block)), 5), "jello");
   host::Release(block);
   EXPECT_EQ(Global(make, {nullptr}).object(), nullptr);
+
+  // Over an empty string the block has no bytes.
+  HeldString empty(host::NewString(""));
+  REALobject none = Global(make, {empty.get()}).object();
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(host::BlockSize(none), 0);
+  host::Release(none);
 }
 
 // A host whose memory blocks keep their storage address in another word than the stand-in's: the

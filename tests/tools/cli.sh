@@ -48,6 +48,17 @@ expect 1 "stand-in host: REALUnlockObject on a released object" run twice.bas "$
 expect 0 "reference: ScriptFixturePlugin: no description of SquareFixture" reference fixture.md "$fixture"
 grep -qF '### Class SquareFixture (superclass ShapeFixture)' fixture.md || { echo "fixture.md lacks SquareFixture"; status=1; }
 grep -qF '| `Grow(byref amount as double, byref note as string)` |  |  |' fixture.md || { echo "fixture.md lacks Grow"; status=1; }
+# Pixels an operation leaves unwritten are white, as in a new host picture; YVK_PATTERN_FILL=1 shows
+# them in the stand-in host's pattern word instead.
+printf 'Dim p As New Picture(4, 4)\nDim q As Picture = p.InvertYVK(0, 0, 1, 1)\nPrint q.Pixel(0, 0), q.Pixel(3, 3)\n' > unwritten.bas
+expect 0 "&c000000 &cFFFFFF" run unwritten.bas YVKPicturePlugin.dll
+export YVK_PATTERN_FILL=1
+expect 0 "&c000000 &c3C5AC3" run unwritten.bas YVKPicturePlugin.dll
+unset YVK_PATTERN_FILL
+# A plug-in's MemoryBlock subclass has the size of the string it is made over, and no byte past it.
+printf 'Dim b As StringMemoryBlockYVK = NewStringMemoryBlockYVK("abc")\nPrint b.Size, b.Byte(2)\nb.Byte(3) = 1\n' > subclass.bas
+expect 2 "subclass.bas:3:3: bytes 3 to 3 are outside the memory block of 3 bytes" run subclass.bas YVKMainPlugin.dll
+grep -qx '3 99' out.txt || { echo "the subclass block did not read its string:"; cat out.txt; status=1; }
 "$run" "$yvk" pattern source.png 20 10 || status=1
 expect 1 "no picture of 0 x 10" pattern none.png 0 10
 expect 1 "no picture of 100000 x 100000" pattern none.png 100000 100000

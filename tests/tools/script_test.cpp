@@ -5,7 +5,8 @@
 
 namespace {
 
-class ScriptTest : public PictureTest, public ::testing::WithParamInterface<ScriptCase> {};
+// White new pictures, as yvk run makes them.
+class ScriptTest : public PluginTestOf<&kPicturePlugin>, public ::testing::WithParamInterface<ScriptCase> {};
 
 TEST_P(ScriptTest, PrintsOrStops) { EXPECT_EQ(RunScript(GetParam().script), GetParam().expected) << GetParam().script; }
 
