@@ -42,7 +42,7 @@ if(WIN32)
            Z:${CMAKE_BINARY_DIR}/fixtures/ScriptFixturePlugin.dll)
   # A run that waits on a box nobody answers fails after ten minutes instead of holding the whole run.
   set_tests_properties(examples reference_check yvk_cli PROPERTIES FIXTURES_REQUIRED wine
-                       ENVIRONMENT "WINE_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 600)
+                       ENVIRONMENT "${WINE_TEST_ENV}" TIMEOUT 600)
 else()
   add_executable(tools_native_tests tests/tools/native/parse_test.cpp ${SCRIPT_PARSER_SOURCES})
   target_include_directories(tools_native_tests PRIVATE ${CMAKE_SOURCE_DIR})
