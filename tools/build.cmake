@@ -29,7 +29,6 @@ if(WIN32)
   add_wine_test(tools_tests tests/tools/script_test.cpp tests/tools/plugins_test.cpp
                 ${SCRIPT_PARSER_SOURCES} ${SCRIPT_RUNNER_SOURCES})
   target_include_directories(tools_tests SYSTEM PRIVATE /usr/include/stb)
-  target_compile_definitions(tools_tests PRIVATE FIXTURE_PLUGIN="Z:${CMAKE_BINARY_DIR}/fixtures/ScriptFixturePlugin.dll")
   add_dependencies(tools_tests YVKPicturePlugin ScriptFixturePlugin)
 
   # Every examples/*.bas prints its .out; the committed reference matches what the DLLs register; the verbs
