@@ -15,7 +15,7 @@ fresh() {
   [ -f "$cache" ] || return 0
   home=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$cache")
   binary=$(sed -n 's/^CMAKE_CACHEFILE_DIR:INTERNAL=//p' "$cache")
-  if [ "$(cd "$home" 2>/dev/null && pwd -P)" != "$here" ] || [ "$(cd "$binary" 2>/dev/null && pwd -P)" != "$here/$1" ]; then
+  if [ "$(cd "$home" 2>/dev/null && pwd -P)" != "$here" ] || [ "$(cd "$binary" 2>/dev/null && pwd -P)" != "$(cd "$1" && pwd -P)" ]; then
     echo "$1 was configured for the tree in $home; removing it and configuring it for $here"
     rm -rf "$1"
   fi

@@ -66,6 +66,10 @@ expect 2 "usage: yvk run" run --answer 7
 # Windows Sockets are started for the script, as the host starts them for its programs.
 printf 'Print LookupHostbyNameYVK("localhost").AddressesCount > 0\n' > lookup.bas
 expect 0 "True" run lookup.bas YVKLookupPlugin.dll
+# Probing the mixer leaves stderr quiet: no complaints of the sound library about a missing card.
+printf 'Print GetSoundVolumeYVK >= 0, GetSoundMuteYVK Or True\n' > sound.bas
+expect 0 "True True" run sound.bas YVKMainPlugin.dll
+[ "$(cat out.txt)" = "True True" ] || { echo "more than the script's line:"; cat out.txt; status=1; }
 # Faults that the stand-in host saw are reported after the script, with exit code 1.
 printf 'LeakFixture\nPrint "done"\n' > leak.bas
 printf 'Dim p As New Picture(1, 1)\nOverReleaseFixture(p)\n' > twice.bas
