@@ -14,6 +14,9 @@ cp "$build/yvk.exe" "$build/CMakeCache.txt" "$copy/build/win/" && cp -R "$dist" 
 windows() { printf 'Z:%s' "$1" | tr / '\\'; }
 run="$copy/tools/wine-run.sh"
 
+# Nothing built into the program names the original's plug-in folder.
+! grep -qaF "$dist" "$build/yvk.exe" || fail "yvk.exe holds the path $dist"
+
 # The example prints its .out with the copy's DLLs, found beside the copy's yvk.exe.
 mkdir -p "$copy/out"
 (cd "$copy/out" && "$run" "$copy/build/win/yvk.exe" run ../examples/rect.bas) >"$scratch/rect.actual" 2>&1 ||
