@@ -25,6 +25,16 @@ if(WIN32)
   target_include_directories(ScriptFixturePlugin PRIVATE ${CMAKE_SOURCE_DIR})
   set_target_properties(ScriptFixturePlugin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fixtures)
 
+  # A plug-in with a version resource and nothing else, for reading versions back (also kept out of dist/).
+  set(VERSIONED_FIXTURE_RES ${CMAKE_BINARY_DIR}/fixtures/versioned_fixture.res.obj)
+  add_custom_command(OUTPUT ${VERSIONED_FIXTURE_RES}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/fixtures
+    COMMAND ${CMAKE_RC_COMPILER} -O coff -i ${CMAKE_SOURCE_DIR}/tests/tools/versioned_fixture.rc -o ${VERSIONED_FIXTURE_RES}
+    DEPENDS ${CMAKE_SOURCE_DIR}/tests/tools/versioned_fixture.rc VERBATIM)
+  add_library(VersionedFixture SHARED tests/tools/versioned_fixture.cpp ${VERSIONED_FIXTURE_RES})
+  target_link_options(VersionedFixture PRIVATE -static -static-libgcc -Wl,--kill-at)
+  set_target_properties(VersionedFixture PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fixtures)
+
   # Scripts with their expected output and errors, run against the picture plug-in and the fixture plug-in.
   add_wine_test(tools_tests tests/tools/script_test.cpp tests/tools/plugins_test.cpp
                 ${SCRIPT_PARSER_SOURCES} ${SCRIPT_RUNNER_SOURCES})
