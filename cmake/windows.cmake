@@ -45,12 +45,14 @@ add_library(standin STATIC
   host/call.S host/patch.cpp)
 target_include_directories(standin PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(standin PRIVATE -Wall -Wextra -Wno-unused-parameter)
-target_compile_definitions(standin PRIVATE PLUGIN_DIR="Z:${DIST_DIR}")
 target_link_libraries(standin PUBLIC gdi32 user32)
 
 add_subdirectory(${GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 set(WINE_RUN ${CMAKE_SOURCE_DIR}/tools/wine-run.sh)
+# What a test under Wine runs with: the Wine prefix of this build folder, and its plug-in folder (the
+# programs find ../../dist beside themselves otherwise, which misses a DIST_DIR chosen elsewhere).
+set(WINE_TEST_ENV "WINE_BUILD_DIR=${CMAKE_BINARY_DIR}" "YVK_PLUGINS=Z:${DIST_DIR}")
 set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_RUN})
 
 # One test executable per deliverable (plus the stand-in host's own), run under Wine.
@@ -58,12 +60,11 @@ function(add_wine_test name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE standin gtest gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_compile_definitions(${name} PRIVATE QUICKTIME_DIR="Z:${CMAKE_BINARY_DIR}/quicktime")
   add_dependencies(${name} quicktime_standin)
   target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
   add_test(NAME ${name} COMMAND ${name})
   # A test that hangs fails after ten minutes instead of holding the whole run.
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "WINE_BUILD_DIR=${CMAKE_BINARY_DIR}"
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${WINE_TEST_ENV}"
                        TIMEOUT 600)
 endfunction()
 
@@ -85,7 +86,7 @@ add_dependencies(picture_tests YVKPicturePlugin)
 # The command-line tool: inspector and image demonstrations on the stand-in host.
 add_executable(yvk tools/yvk.cpp)
 target_include_directories(yvk SYSTEM PRIVATE /usr/include/stb)
-target_link_libraries(yvk PRIVATE standin ws2_32)
+target_link_libraries(yvk PRIVATE standin ws2_32 version)
 target_link_options(yvk PRIVATE -static -static-libgcc -static-libstdc++)
 include(cmake/bench.cmake)
 add_avx2_symbol_check(${CMAKE_NM})

@@ -1,5 +1,6 @@
 // Loading a plug-in and resolving its service names.
 #include <cstring>
+#include <string>
 
 #include "internal.h"
 
@@ -20,23 +21,70 @@ void* Resolve(const char* name) {
 }
 
 extern "C" void* ResolverEntry(const char* name) { return Resolve(name); }
+
+// A full Windows path of a file or folder, relative ones from the working directory.
+std::string FullPath(const std::string& path) {
+  char full[MAX_PATH];
+  DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  return n > 0 && n < sizeof full ? std::string(full, n) : path;
+}
+
+// The system's text for an error code, on one line.
+std::string SystemErrorText(DWORD code) {
+  char* text = nullptr;
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = text ? std::string(text, n) : "";
+  if (text) LocalFree(text);
+  while (!message.empty() && (message.back() == '\r' || message.back() == '\n' || message.back() == ' '))
+    message.pop_back();
+  return (message.empty() ? "unknown error" : message) + " (error " + std::to_string(code) + ")";
+}
+
+std::string gPluginFolder;  // set by SetPluginFolder
+std::string gLoadError;
 }  // namespace
 
+std::string PluginFolder() {
+  if (!gPluginFolder.empty()) return FullPath(gPluginFolder);
+  char value[MAX_PATH];
+  DWORD n = GetEnvironmentVariableA("YVK_PLUGINS", value, sizeof value);
+  if (n > 0 && n < sizeof value) return FullPath(value);
+  char program[MAX_PATH];
+  n = GetModuleFileNameA(nullptr, program, sizeof program);
+  std::string folder(program, n < sizeof program ? n : 0);
+  folder = folder.substr(0, folder.find_last_of("\\/") + 1);
+  return FullPath(folder + "..\\..\\dist");
+}
+
+void SetPluginFolder(const std::string& folder) { gPluginFolder = folder; }
+
+std::string PluginPath(const char* fileName) {
+  std::string name = fileName ? fileName : "";
+  if (name.find_first_of("\\/:") == std::string::npos) return PluginFolder() + "\\" + name;
+  return FullPath(name);
+}
+
+const std::string& LoadError() { return gLoadError; }
+
 HMODULE StartPlugin(const char* fileName) {
-  if (!fileName || !*fileName) return nullptr;
-  std::string path = fileName;
-  if (path.find(':') == std::string::npos && path[0] != '/' && path[0] != '\\') {
-#ifdef PLUGIN_DIR
-    path = std::string(PLUGIN_DIR) + "/" + path;
-#endif
+  if (!fileName || !*fileName) {
+    gLoadError = "no file name";
+    return nullptr;
   }
+  std::string path = PluginPath(fileName);
   HMODULE module = LoadLibraryA(path.c_str());
-  if (!module) return nullptr;
+  if (!module) {
+    gLoadError = "tried " + path + ": " + SystemErrorText(GetLastError());
+    return nullptr;
+  }
   void* entry = reinterpret_cast<void*>(GetProcAddress(module, "REALPluginMain"));
   if (!entry) {
     FreeLibrary(module);
+    gLoadError = "tried " + path + ": it exports no REALPluginMain";
     return nullptr;
   }
+  gLoadError.clear();
   uint32_t resolver = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&ResolverEntry));
   CallMisaligned(entry, &resolver, 1, nullptr);
   return module;

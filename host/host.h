@@ -20,8 +20,16 @@ struct Config {
   std::vector<std::string> hiddenServices;  // names the resolver answers with 0
 };
 
-// Loads dist/<fileName> (or an absolute path) and runs REALPluginMain. Unloads any plug-in loaded before.
+// Loads a plug-in (see PluginPath) and runs REALPluginMain. Unloads any plug-in loaded before.
 bool Load(const char* fileName, const Config& config = Config());
+// The plug-in folder: the one set here, else the variable YVK_PLUGINS, else ../../dist beside the
+// running program (build/win/x.exe finds dist/ of its own tree); never a path built in.
+std::string PluginFolder();
+void SetPluginFolder(const std::string& folder);  // empty: back to the variable or the program's folder
+// The file a DLL argument names: a bare name in the plug-in folder, a path from the working directory.
+std::string PluginPath(const char* fileName);
+// Why the last Load or LoadAlso failed: the path tried and the system's error; empty after a success.
+const std::string& LoadError();
 void Unload();
 // Runs a REALPluginMain linked into the test program itself, as Load does for a DLL.
 void LoadEntry(void* pluginMain, const Config& config = Config());

@@ -69,8 +69,8 @@ extern const ServiceEntry kObjectServices[];
 extern const ServiceEntry kPictureServices[];
 extern const ServiceEntry kRegistryServices[];
 void ResetRegistry();
-// Loads a plug-in DLL (a bare name from the plug-in folder) and runs its REALPluginMain with this
-// host's resolver; null where the file does not load or has no such export.
+// Loads a plug-in DLL (PluginPath) and runs its REALPluginMain with this host's resolver; null, with
+// LoadError saying why, where the file does not load or has no such export.
 HMODULE StartPlugin(const char* fileName);
 
 }  // namespace host

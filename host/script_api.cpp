@@ -31,16 +31,14 @@ std::vector<HMODULE> PluginModules() {
 
 std::vector<std::string> PluginFiles() {
   std::vector<std::string> names;
-#ifdef PLUGIN_DIR
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((std::string(PLUGIN_DIR) + "/*.dll").c_str(), &found);
+  HANDLE search = FindFirstFileA((PluginFolder() + "\\*.dll").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
   } while (FindNextFileA(search, &found));
   FindClose(search);
   std::sort(names.begin(), names.end());
-#endif
   return names;
 }
 

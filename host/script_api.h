@@ -14,7 +14,7 @@ bool LoadAlso(const char* fileName);
 void UnloadAll();
 // The modules of every plug-in loaded now, by Load and LoadAlso, in loading order.
 std::vector<HMODULE> PluginModules();
-// The file names of the DLLs in the plug-in folder (dist/), sorted.
+// The file names of the DLLs in the plug-in folder (PluginFolder), sorted.
 std::vector<std::string> PluginFiles();
 
 // Adds one reference to an object, as REALLockObject does.

@@ -1,12 +1,11 @@
 # Steps shared by the benchmark scripts, which source this file from the repository's root.
-#   bench_build TARGET   configures build/win when it is not configured yet, then builds TARGET
-#                        ($jobs in parallel)
+#   bench_build TARGET   configures the build folders as tools/build.sh does (one configured for
+#                        another copy of the tree is replaced), then builds TARGET ($jobs in parallel)
 #   bench_wine_start     starts the Wine server and display of $WINE_BUILD_DIR
 #   bench_wine_stop      stops them again, only if bench_wine_start started them (also done on exit)
 
 bench_build() {
-  [ -f build/win/CMakeCache.txt ] ||
-    cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+  ./tools/build.sh --configure-only
   cmake --build build/win -j"$jobs" --target "$1"
 }
 

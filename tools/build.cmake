@@ -25,11 +25,20 @@ if(WIN32)
   target_include_directories(ScriptFixturePlugin PRIVATE ${CMAKE_SOURCE_DIR})
   set_target_properties(ScriptFixturePlugin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fixtures)
 
+  # A plug-in with a version resource and nothing else, for reading versions back (also kept out of dist/).
+  set(VERSIONED_FIXTURE_RES ${CMAKE_BINARY_DIR}/fixtures/versioned_fixture.res.obj)
+  add_custom_command(OUTPUT ${VERSIONED_FIXTURE_RES}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/fixtures
+    COMMAND ${CMAKE_RC_COMPILER} -O coff -i ${CMAKE_SOURCE_DIR}/tests/tools/versioned_fixture.rc -o ${VERSIONED_FIXTURE_RES}
+    DEPENDS ${CMAKE_SOURCE_DIR}/tests/tools/versioned_fixture.rc VERBATIM)
+  add_library(VersionedFixture SHARED tests/tools/versioned_fixture.cpp ${VERSIONED_FIXTURE_RES})
+  target_link_options(VersionedFixture PRIVATE -static -static-libgcc -Wl,--kill-at)
+  set_target_properties(VersionedFixture PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fixtures)
+
   # Scripts with their expected output and errors, run against the picture plug-in and the fixture plug-in.
   add_wine_test(tools_tests tests/tools/script_test.cpp tests/tools/plugins_test.cpp
                 ${SCRIPT_PARSER_SOURCES} ${SCRIPT_RUNNER_SOURCES})
   target_include_directories(tools_tests SYSTEM PRIVATE /usr/include/stb)
-  target_compile_definitions(tools_tests PRIVATE FIXTURE_PLUGIN="Z:${CMAKE_BINARY_DIR}/fixtures/ScriptFixturePlugin.dll")
   add_dependencies(tools_tests YVKPicturePlugin ScriptFixturePlugin)
 
   # Every examples/*.bas prints its .out; the committed reference matches what the DLLs register; the verbs
@@ -40,9 +49,12 @@ if(WIN32)
            $<TARGET_FILE:yvk> ${CMAKE_SOURCE_DIR}/docs/reference.md ${CMAKE_BINARY_DIR}/reference.md)
   add_test(NAME yvk_cli COMMAND sh ${CMAKE_SOURCE_DIR}/tests/tools/cli.sh ${WINE_RUN} $<TARGET_FILE:yvk> ${CMAKE_BINARY_DIR}/cli
            Z:${CMAKE_BINARY_DIR}/fixtures/ScriptFixturePlugin.dll)
+  # A copy of the tree finds its own DLLs, and its build script replaces the copied build folder.
+  add_test(NAME relocate COMMAND sh ${CMAKE_SOURCE_DIR}/tests/tools/relocate.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}
+           ${DIST_DIR} ${CMAKE_BINARY_DIR}/relocate)
   # A run that waits on a box nobody answers fails after ten minutes instead of holding the whole run.
-  set_tests_properties(examples reference_check yvk_cli PROPERTIES FIXTURES_REQUIRED wine
-                       ENVIRONMENT "WINE_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 600)
+  set_tests_properties(examples reference_check yvk_cli relocate PROPERTIES FIXTURES_REQUIRED wine
+                       ENVIRONMENT "${WINE_TEST_ENV}" TIMEOUT 600)
 else()
   add_executable(tools_native_tests tests/tools/native/parse_test.cpp ${SCRIPT_PARSER_SOURCES})
   target_include_directories(tools_native_tests PRIVATE ${CMAKE_SOURCE_DIR})

@@ -1,7 +1,8 @@
 #!/bin/sh
-# The main job: set up, build every deliverable into dist/, print what each one registers, run every
-# example script and show its output, and run a short demonstration of the picture operations on a
-# generated picture, writing the pictures and a page that shows them (out/index.html) into out/.
+# The main job: set up, build every deliverable into dist/, print a line for each DLL (its version and
+# what it registers), run every example script and show its output with its verdict against its .out,
+# and run a short demonstration of the picture operations on a generated picture, writing the pictures
+# and a page that shows them (out/index.html) into out/. Exits with 1 when an example differs.
 set -e
 cd "$(dirname "$0")/.."
 ./tools/setup.sh
@@ -11,15 +12,28 @@ run="./tools/wine-run.sh"
 yvk="$PWD/build/win/yvk.exe"
 $run --start
 trap '$run --stop' EXIT
-$run "$yvk" inspect
+echo "== the plug-ins in dist/ (all that each registers: yvk inspect, as README.md's \"Running a script by hand\" shows)"
+$run "$yvk" inspect --brief
+echo
 
 # Every example, run in out/examples/ where it may write its files, with the options its
-# "' yvk-run:" line asks for.
+# "' yvk-run:" line asks for; its output is compared with examples/<name>.out.
 mkdir -p out/examples
+differ=""
 for script in "$PWD"/examples/*.bas; do
-  echo "== $(basename "$script")"
+  name=$(basename "$script" .bas)
+  echo "== $name.bas"
   options=$(sed -n "s/^' yvk-run: //p" "$script" | head -n 1)
-  (cd out/examples && "../../$run" "$yvk" run $options "$script")
+  code=0
+  (cd out/examples && "../../$run" "$yvk" run $options "$script") >"out/examples/$name.actual" || code=$?
+  cat "out/examples/$name.actual"
+  if [ $code -ne 0 ]; then
+    echo "-- $name.bas: FAILED with exit code $code"; differ="$differ $name"
+  elif ! diff -u "examples/$name.out" "out/examples/$name.actual" >"out/examples/$name.diff"; then
+    echo "-- $name.bas: DIFFERS from examples/$name.out:"; cat "out/examples/$name.diff"; differ="$differ $name"
+  else
+    echo "-- $name.bas: as examples/$name.out"
+  fi
   echo
 done
 
@@ -69,4 +83,8 @@ invert InvertYVK(40, 30, 120, 90)
 autolevel AutoLevelYVK
 LIST
 printf '</body>\n</html>\n' >> "$page"
-echo "results in out/ (open out/index.html)"
+echo "gallery of the picture operations: $PWD/$page"
+if [ -n "$differ" ]; then
+  echo "examples that differ from their .out:$differ"
+  exit 1
+fi

@@ -139,7 +139,7 @@ bool ReferenceText(const std::vector<std::string>& dlls, std::string* text, std:
   bool ok = true;
   for (const std::string& dll : ordered) {
     if (!host::Load(dll.c_str())) {
-      fprintf(stderr, "cannot load %s\n", dll.c_str());
+      fprintf(stderr, "cannot load %s: %s\n", dll.c_str(), host::LoadError().c_str());
       ok = false;
       continue;
     }

@@ -7,7 +7,11 @@
 build=${WINE_BUILD_DIR:-$(pwd)}
 # A display number of this build folder's own, so that several builds can test at once.
 display=${YVK_DISPLAY:-:$(( $(printf %s "$build" | cksum | cut -d" " -f1) % 400 + 100 ))}
-export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEARCH=win32 WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+overrides="mscoree,mshtml=;winedbg.exe=d"
+# Without a sound card the sound library prints a page of complaints on stderr each time the mixer is
+# probed (GetSoundVolumeYVK); Wine's ALSA driver stays off then, and the mixer is absent as before.
+ls /dev/snd/controlC* >/dev/null 2>&1 || overrides="$overrides;winealsa.drv=d"
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEARCH=win32 WINEDLLOVERRIDES="$overrides"
 export DISPLAY="$display"
 pidfile="$build/xvfb.pid"
 case "$1" in

@@ -1,11 +1,14 @@
 // yvk: the plug-ins on the stand-in host, from the command line.
 //   yvk run [--answer N] <script.bas> [plugin.dll ...]
-//                                                runs a script against the plug-ins (default: every DLL in dist/);
-//                                                with --answer, message boxes are printed and answer button N
-//   yvk inspect [plugin.dll ...]                 prints what each plug-in registers, in order
-//   yvk reference [out.md [plugin.dll ...]]      writes the reference of the plug-ins (docs/reference.md, dist/)
+//                                                runs a script against the plug-ins (default: every DLL of the
+//                                                plug-in folder); with --answer, message boxes are printed and
+//                                                answer button N; without it, a message box stops the run
+//   yvk inspect [--brief] [plugin.dll ...]       prints what each plug-in registers, in order (--brief: a line each)
+//   yvk reference [out.md [plugin.dll ...]]      writes the reference of the plug-ins (docs/reference.md)
 //   yvk apply <plugin.dll> <in> <out> '<call>'   applies a Picture method to an image file
 //   yvk pattern <out> <width> <height>           writes a generated test picture
+// --plugins DIR, anywhere on the line, names the plug-in folder; else YVK_PLUGINS, else ../../dist beside
+// yvk.exe. A bare DLL name is looked up in that folder, a DLL with a path from the working directory.
 // Images are read as PNG, BMP, JPEG, ...; written as PNG, or BMP when the name ends in .bmp.
 // New pictures are white, as the host makes them; YVK_PATTERN_FILL=1 in the environment fills them with
 // the stand-in host's pattern word instead, so that the pixels an operation leaves unwritten stand out.
@@ -31,15 +34,69 @@ const char* Accessor(void* f) { return f == StandardAccessor ? "standard" : f ? 
 
 std::vector<std::string> PluginsOr(int argc, char** argv, int first) {
   std::vector<std::string> dlls(argv + first, argv + argc);
-  return dlls.empty() ? host::PluginFiles() : dlls;
+  if (!dlls.empty()) return dlls;
+  dlls = host::PluginFiles();
+  if (dlls.empty()) fprintf(stderr, "yvk: no plug-in DLLs in %s\n", host::PluginFolder().c_str());
+  return dlls;
+}
+
+// The file the loader took a module from.
+std::string ModulePath(HMODULE module) {
+  char path[MAX_PATH];
+  DWORD n = GetModuleFileNameA(module, path, sizeof path);
+  return std::string(path, n < sizeof path ? n : 0);
+}
+
+// The FileVersion string of a DLL's version resource, or "none" without one.
+std::string FileVersion(const std::string& path) {
+  DWORD ignored = 0;
+  DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+  std::vector<char> info(size);
+  if (!size || !GetFileVersionInfoA(path.c_str(), 0, size, info.data())) return "none";
+  // The string table named by the first translation, else the usual US English ones.
+  std::vector<std::string> tables;
+  WORD* pairs = nullptr;
+  UINT bytes = 0;
+  char name[64];
+  if (VerQueryValueA(info.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&pairs), &bytes) && bytes >= 4) {
+    snprintf(name, sizeof name, "%04x%04x", pairs[0], pairs[1]);
+    tables.push_back(name);
+  }
+  tables.insert(tables.end(), {"040904b0", "040904e4", "04090000"});
+  for (const std::string& table : tables) {
+    char* text = nullptr;
+    UINT length = 0;
+    std::string key = "\\StringFileInfo\\" + table + "\\FileVersion";
+    if (VerQueryValueA(info.data(), key.c_str(), reinterpret_cast<void**>(&text), &length) && text && length > 0)
+      return std::string(text, strnlen(text, length));
+  }
+  return "none";
+}
+
+bool LoadFailed(const std::string& dll) {
+  fprintf(stderr, "cannot load %s: %s\n", dll.c_str(), host::LoadError().c_str());
+  return false;
+}
+
+// One line: the DLL, its version, how much it registers and the file it was loaded from.
+bool InspectBrief(const char* dll) {
+  if (!host::Load(dll)) return LoadFailed(dll);
+  std::string path = ModulePath(host::Module());
+  int classes = 0, extensions = 0;
+  for (const host::ClassInfo* c : host::Classes()) ++(c->extension ? extensions : classes);
+  printf("%s  version %s  %d class%s, %d extension%s, %d global method%s  (%s)\n", dll, FileVersion(path).c_str(),
+         classes, classes == 1 ? "" : "es", extensions, extensions == 1 ? "" : "s",
+         static_cast<int>(host::GlobalMethods().size()), host::GlobalMethods().size() == 1 ? "" : "s", path.c_str());
+  host::Unload();
+  return true;
 }
 
 bool Inspect(const char* dll) {
-  if (!host::Load(dll)) {
-    fprintf(stderr, "cannot load %s\n", dll);
-    return false;
-  }
+  if (!host::Load(dll)) return LoadFailed(dll);
+  std::string path = ModulePath(host::Module());
   printf("%s\n", dll);
+  printf("  loaded from %s\n", path.c_str());
+  printf("  file version %s\n", FileVersion(path).c_str());
   if (host::Version() > 0)
     printf("  registered under host version %.1f\n", host::Version());
   else
@@ -114,16 +171,6 @@ bool ReportFaults(const host::Counts& before, int faultsBefore) {
   return clean;
 }
 
-bool LoadAll(const std::vector<std::string>& dlls) {
-  host::UnloadAll();
-  for (const std::string& dll : dlls)
-    if (!host::LoadAlso(dll.c_str())) {
-      fprintf(stderr, "cannot load %s\n", dll.c_str());
-      return false;
-    }
-  return true;
-}
-
 void Print(const std::string& text) { fwrite(text.data(), 1, text.size(), stdout); }
 
 // --answer N: a message box that a plug-in asks for is not shown (it would wait for a click that never
@@ -145,9 +192,34 @@ int WINAPI AnsweringMessageBox(HWND, LPCSTR text, LPCSTR caption, UINT flags) {
   return gAnswer;
 }
 
-void AnswerMessageBoxes() {
+// Without --answer a message box would wait, unseen, for a click nobody gives: the run stops instead,
+// naming the box and the option that answers it.
+const char* gScript = "yvk";
+
+int WINAPI RefusingMessageBox(HWND, LPCSTR text, LPCSTR caption, UINT flags) {
+  fflush(stdout);
+  fprintf(stderr,
+          "%s: a plug-in showed a message box, caption %s, text %s (flags &h%X), which would wait for a click;\n"
+          "pass --answer N to print each box instead and answer it as button N would (1 OK, 2 Cancel, 6 Yes, 7 No)\n",
+          gScript, Shown(caption).c_str(), Shown(text).c_str(), flags);
+  fflush(stderr);
+  ExitProcess(2);
+  return 0;
+}
+
+// Every message box of every loaded plug-in is answered by --answer, or refused.
+void ReplaceMessageBoxes(bool answer) {
+  void* replacement = answer ? reinterpret_cast<void*>(&AnsweringMessageBox) : reinterpret_cast<void*>(&RefusingMessageBox);
   for (HMODULE m : host::PluginModules())
-    host::PatchImport(m, "USER32.dll", "MessageBoxA", reinterpret_cast<void*>(&AnsweringMessageBox));
+    host::PatchImport(m, "USER32.dll", "MessageBoxA", replacement);
+}
+
+bool LoadAll(const std::vector<std::string>& dlls, bool answer = false) {
+  host::UnloadAll();
+  for (const std::string& dll : dlls)
+    if (!host::LoadAlso(dll.c_str())) return LoadFailed(dll);
+  ReplaceMessageBoxes(answer);
+  return true;
 }
 
 // Exit codes: 0 done, 1 a plug-in left a fault (or a file could not be loaded), 2 a script error.
@@ -157,8 +229,8 @@ int Run(const char* file, const std::vector<std::string>& dlls, bool answer) {
   script::Program program;
   script::Error error;
   if (!script::Parse(text.data(), text.size(), &program, &error)) return PrintError(file, error), 2;
-  if (!LoadAll(dlls)) return 1;
-  if (answer) AnswerMessageBoxes();
+  gScript = file;
+  if (!LoadAll(dlls, answer)) return 1;
   // The host starts Windows Sockets for its programs; the lookup plug-in relies on it.
   WSADATA sockets;
   bool socketsStarted = WSAStartup(MAKEWORD(2, 2), &sockets) == 0;
@@ -240,6 +312,21 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stderr), _O_BINARY);
   const char* fill = getenv("YVK_PATTERN_FILL");
   if (fill && *fill && strcmp(fill, "0") != 0) host::SetPictureFill(host::PictureFill::kPattern);
+  // A DLL that fails to load is reported here, not in a box of the system's that waits for a click.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  // --plugins DIR names the plug-in folder wherever it stands; the rest is read as before.
+  int kept = 1;
+  for (int k = 1; k < argc; ++k) {
+    if (strcmp(argv[k], "--plugins") == 0 && k + 1 < argc) {
+      host::SetPluginFolder(argv[++k]);
+    } else if (strcmp(argv[k], "--plugins") == 0) {
+      argc = 0;  // no folder given: the usage below
+      break;
+    } else {
+      argv[kept++] = argv[k];
+    }
+  }
+  if (argc) argc = kept;
   if (argc >= 3 && strcmp(argv[1], "run") == 0) {
     if (strcmp(argv[2], "--answer") != 0) return Run(argv[2], PluginsOr(argc, argv, 3), false);
     char* end = nullptr;
@@ -250,8 +337,10 @@ int main(int argc, char** argv) {
     }
   }
   if (argc >= 2 && strcmp(argv[1], "inspect") == 0) {
-    bool ok = true;
-    for (const std::string& dll : PluginsOr(argc, argv, 2)) ok = Inspect(dll.c_str()) && ok;
+    bool brief = argc >= 3 && strcmp(argv[2], "--brief") == 0;
+    std::vector<std::string> dlls = PluginsOr(argc, argv, brief ? 3 : 2);
+    bool ok = !dlls.empty();
+    for (const std::string& dll : dlls) ok = (brief ? InspectBrief(dll.c_str()) : Inspect(dll.c_str())) && ok;
     return ok ? 0 : 1;
   }
   if (argc >= 2 && strcmp(argv[1], "reference") == 0)
@@ -260,9 +349,10 @@ int main(int argc, char** argv) {
   if (argc == 5 && strcmp(argv[1], "pattern") == 0) return Pattern(argv[2], atoi(argv[3]), atoi(argv[4]));
   fprintf(stderr,
           "usage: yvk run [--answer N] <script.bas> [plugin.dll ...]\n"
-          "       yvk inspect [plugin.dll ...]\n"
+          "       yvk inspect [--brief] [plugin.dll ...]\n"
           "       yvk reference [out.md [plugin.dll ...]]\n"
           "       yvk apply <plugin.dll> <in image> <out image> '<Method(args)>'\n"
-          "       yvk pattern <out image> <width> <height>\n");
+          "       yvk pattern <out image> <width> <height>\n"
+          "--plugins DIR: the plug-in folder (default: $YVK_PLUGINS, else ../../dist beside yvk.exe)\n");
   return 2;
 }

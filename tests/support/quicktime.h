@@ -3,7 +3,9 @@
 #pragma once
 #include <windows.h>
 
-#include <cstring>
+#include <string>
+
+#include "support/beside_program.h"
 
 #define QUICKTIME_KEY "SOFTWARE\\Apple Computer, Inc.\\QuickTime"
 
@@ -11,8 +13,8 @@ inline bool InstallQuickTime() {
   HKEY key;
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, QUICKTIME_KEY, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
     return false;
-  const char* folder = QUICKTIME_DIR;  // the build folder of the stand-in, set by the build
-  LONG status = RegSetValueExA(key, "QTSysDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder), strlen(folder) + 1);
+  std::string folder = BesideProgram("quicktime");  // where the build puts the stand-in
+  LONG status = RegSetValueExA(key, "QTSysDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()), folder.size() + 1);
   RegCloseKey(key);
   return status == ERROR_SUCCESS;
 }

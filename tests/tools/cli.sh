@@ -2,6 +2,7 @@
 # yvk's verbs from the command line: exit codes, and where a script error is reported.
 #   cli.sh <wine-run.sh> <yvk.exe> <scratch folder> <fixture plug-in>
 run=$1 yvk=$2 scratch=$3 fixture=$4
+tree=$(cd "$(dirname "$0")/../.." && pwd)
 rm -rf "$scratch" && mkdir -p "$scratch" && cd "$scratch" || exit 1
 status=0
 # expect <exit code> <text the output must contain> <yvk arguments...>
@@ -28,17 +29,50 @@ expect 2 "unknown.bas:2:7: unknown name foo" run unknown.bas
 expect 2 "open.bas:3:1: If at line 1 has no End If" run open.bas
 expect 2 "binary.bas:1:1: unexpected byte 0x00" run binary.bas
 expect 2 "cannot read missing.bas" run missing.bas
-expect 1 "cannot load NoSuchPlugin.dll" run good.bas NoSuchPlugin.dll
 expect 0 "YVKPicturePlugin.dll" inspect
+# Where a DLL is looked for: a bare name in the plug-in folder (--plugins, else YVK_PLUGINS, else
+# ../../dist beside yvk.exe), a path from the working directory. A failure names the path tried and
+# the system's reason, and exits with 1.
+fixtures=$(dirname "$fixture")
+windows() { printf 'Z:%s' "$1" | tr / '\\'; }
+mkdir -p sub && cp "$(printf %s "$fixture" | sed 's/^Z://')" sub/Copied.dll
+expect 1 "cannot load NoSuchPlugin.dll: tried " run good.bas NoSuchPlugin.dll
+grep -qF "NoSuchPlugin.dll: Module not found" out.txt || { echo "no path and reason:"; cat out.txt; status=1; }
+expect 1 "cannot load sub/NoSuch.dll: tried $(windows "$PWD")\\sub\\NoSuch.dll: " inspect sub/NoSuch.dll
+expect 1 "cannot load version.dll: tried $(windows "$PWD")\\sub\\version.dll: " --plugins sub inspect version.dll
+expect 1 "C:\\windows\\system32\\version.dll: it exports no REALPluginMain" reference x.md C:/windows/system32/version.dll
+expect 0 "loaded from $(windows "$PWD")\\sub\\Copied.dll" inspect sub/Copied.dll
+expect 0 "Copied.dll  version " --plugins sub inspect --brief
+expect 0 "Copied.dll  version " inspect --brief Copied.dll --plugins sub
+saved=$YVK_PLUGINS
+export YVK_PLUGINS=sub
+expect 0 "loaded from $(windows "$PWD")\\sub\\Copied.dll" inspect Copied.dll
+expect 0 "hello 3" --plugins "$fixtures" run good.bas ScriptFixturePlugin.dll
+export YVK_PLUGINS="$saved"
+expect 2 "usage: yvk run" inspect --plugins
+# The version of each DLL from its version resource: the collection's, or none where it has no resource;
+# a string table in another language than US English is found through the resource's translation.
+expect 0 "VersionedFixture.dll  version 2.5.1-fixture  0 classes, 0 extensions, 0 global methods" \
+  --plugins "$fixtures" inspect --brief VersionedFixture.dll
+version=$(cat "$tree/VERSION")
+expect 0 "YVKRectPlugin.dll" inspect YVKRectPlugin.dll
+grep -qE "^  file version ($version|none)\$" out.txt || { echo "no version line:"; cat out.txt; status=1; }
 # --answer N: a message box prints what it was asked to show and answers button N instead of waiting.
 printf 'Dim a As New StandardAlertYVK\na.Error = "Go?"\na.Explanation = "Say ""yes"""\na.WindowsButtons = 3\na.Run\nPrint "pressed", a.ResultButton\n' > alert.bas
 expect 0 'message box Nil: "Go?\r\nSay ""yes""", flags &h14, answered 7' run --answer 7 alert.bas YVKMenuPlugin.dll
 grep -qx 'pressed 7' out.txt || { echo "the alert did not get the answer 7:"; cat out.txt; status=1; }
+# Without --answer the box is refused: the run stops before the next line, naming the box and the option.
+expect 2 'alert.bas: a plug-in showed a message box, caption Nil, text "Go?\r\nSay ""yes""" (flags &h14)' run alert.bas YVKMenuPlugin.dll
+grep -qF "pass --answer N" out.txt && ! grep -q pressed out.txt || { echo "the refused box:"; cat out.txt; status=1; }
 expect 2 "usage: yvk run" run --answer seven alert.bas
 expect 2 "usage: yvk run" run --answer 7
 # Windows Sockets are started for the script, as the host starts them for its programs.
 printf 'Print LookupHostbyNameYVK("localhost").AddressesCount > 0\n' > lookup.bas
 expect 0 "True" run lookup.bas YVKLookupPlugin.dll
+# Probing the mixer leaves stderr quiet: no complaints of the sound library about a missing card.
+printf 'Print GetSoundVolumeYVK >= 0, GetSoundMuteYVK Or True\n' > sound.bas
+expect 0 "True True" run sound.bas YVKMainPlugin.dll
+[ "$(cat out.txt)" = "True True" ] || { echo "more than the script's line:"; cat out.txt; status=1; }
 # Faults that the stand-in host saw are reported after the script, with exit code 1.
 printf 'LeakFixture\nPrint "done"\n' > leak.bas
 printf 'Dim p As New Picture(1, 1)\nOverReleaseFixture(p)\n' > twice.bas

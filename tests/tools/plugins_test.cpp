@@ -1,16 +1,19 @@
 // Scripts over two plug-ins loaded at once: the picture plug-in and a fixture plug-in with every kind of
 // registration the other deliverables use. After every script nothing may be leaked, faulted or locked.
 #include "host/script_api.h"
+#include "support/beside_program.h"
 #include "tools/script_cases.h"
 
 namespace {
+
+const std::string kFixturePlugin = BesideProgram("fixtures\\ScriptFixturePlugin.dll");
 
 class PluginsTest : public ::testing::TestWithParam<ScriptCase> {
  protected:
   static void SetUpTestSuite() {
     host::UnloadAll();
     ASSERT_TRUE(host::LoadAlso("YVKPicturePlugin.dll"));
-    ASSERT_TRUE(host::LoadAlso(FIXTURE_PLUGIN));
+    ASSERT_TRUE(host::LoadAlso(kFixturePlugin.c_str()));
   }
   static void TearDownTestSuite() { host::UnloadAll(); }
   void SetUp() override {
@@ -81,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Fixture, PluginsTest, ::testing::ValuesIn(kPlugins), Sc
 TEST(LoadAlso, KeepsEveryPluginLoadedUntilUnloadAll) {
   host::UnloadAll();
   EXPECT_FALSE(host::LoadAlso("NoSuchPlugin.dll"));
-  ASSERT_TRUE(host::LoadAlso(FIXTURE_PLUGIN));
+  ASSERT_TRUE(host::LoadAlso(kFixturePlugin.c_str()));
   ASSERT_TRUE(host::LoadAlso("YVKPicturePlugin.dll"));
   EXPECT_NE(host::FindClass("ShapeFixture"), nullptr);
   EXPECT_NE(host::FindClass("PaletteYVK"), nullptr);
