@@ -9,10 +9,15 @@ include(cmake/sources.cmake)
 
 set(FRAME_SOURCES frame/services.cpp frame/entry.cpp frame/helpers.cpp)
 
+# Plug-in code throws nothing and runs only on the host's thread, so its choose-once statics need
+# no lock: the lock (__cxa_guard_acquire) would link the runtime's exception support and its
+# emulated thread-local storage into every DLL that has one.
+set(PLUGIN_ONLY_FLAGS -fno-exceptions -fno-rtti -fno-threadsafe-statics)
+
 # add_plugin(Name sources...): one DLL exporting only REALPluginMain, linked statically.
 function(add_plugin name)
   add_library(${name} SHARED ${ARGN} ${FRAME_SOURCES})
-  target_compile_options(${name} PRIVATE -fno-exceptions -fno-rtti -Wall -Wextra -Wno-unused-parameter)
+  target_compile_options(${name} PRIVATE ${PLUGIN_ONLY_FLAGS} -Wall -Wextra -Wno-unused-parameter)
   target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--kill-at
                       -Wl,--exclude-all-symbols -Wl,--enable-stdcall-fixup)
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name}
@@ -21,7 +26,7 @@ endfunction()
 
 # The pure picture kernels, shared by the picture plug-in and its tests.
 add_library(picture_kernels STATIC picture/kernels/support.cpp picture/kernels/cpu.cpp ${PICTURE_KERNEL_SOURCES})
-target_compile_options(picture_kernels PRIVATE -fno-exceptions -fno-rtti)
+target_compile_options(picture_kernels PRIVATE ${PLUGIN_ONLY_FLAGS})
 
 add_plugin(YVKPicturePlugin
   picture/registration.cpp
@@ -45,6 +50,11 @@ target_compile_definitions(standin PRIVATE PLUGIN_DIR="Z:${DIST_DIR}")
 target_link_libraries(standin PUBLIC gdi32 user32)
 
 add_subdirectory(${GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+# The win32 thread model compilers (chosen for the plug-ins, see cmake/mingw-i686.cmake) have no
+# std::mutex or std::condition_variable; GoogleTest uses them only in its Notification, which it lets
+# a port replace: ours waits on a system event, and every user of GoogleTest sees it.
+target_sources(gtest PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/gtest_notification.cpp)
+target_compile_options(gtest PUBLIC -include ${CMAKE_SOURCE_DIR}/tests/support/gtest_notification.h)
 
 set(WINE_RUN ${CMAKE_SOURCE_DIR}/tools/wine-run.sh)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_RUN})
