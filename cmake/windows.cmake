@@ -14,21 +14,60 @@ set(FRAME_SOURCES frame/services.cpp frame/entry.cpp frame/helpers.cpp)
 # emulated thread-local storage into every DLL that has one.
 set(PLUGIN_ONLY_FLAGS -fno-exceptions -fno-rtti -fno-threadsafe-statics)
 
-# add_plugin(Name sources...): one DLL exporting only REALPluginMain, linked statically.
+# The same source gives the same DLL bytes wherever it is built: no build folder in the objects, no
+# member time stamps in archives (and no link time stamp, see add_plugin).
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcD <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qD <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_FINISH "<CMAKE_RANLIB> -D <TARGET>")
+endforeach()
+
+# What every DLL's version resource says besides its own name and description (cmake/version.rc.in).
+set(YVK_PRODUCT_NAME "YVK plug-in collection")
+set(YVK_COPYRIGHT "Copyright (C) 2027 The YVK plug-in collection authors")
+enable_language(RC)
+
+# The deliverables, in the order they are added, for the checks over all of them (cmake/release.cmake),
+# and a target that builds just them: cmake --build <dir> --target plugins.
+set_property(GLOBAL PROPERTY YVK_PLUGINS "")
+add_custom_target(plugins)
+
+# add_plugin(Name DESCRIPTION "what it adds" [FIXTURE] sources...): one DLL exporting only
+# REALPluginMain, linked statically, with a version resource whose FileDescription is
+# "Name: what it adds". A deliverable lands in DIST_DIR; a FIXTURE (a plug-in for the tests only) in
+# the build folder's fixtures/.
 function(add_plugin name)
-  add_library(${name} SHARED ${ARGN} ${FRAME_SOURCES})
+  cmake_parse_arguments(PARSE_ARGV 1 plugin "FIXTURE" "DESCRIPTION" "")
+  if(NOT plugin_DESCRIPTION OR plugin_DESCRIPTION MATCHES "[\"\\]")
+    message(FATAL_ERROR "add_plugin(${name}): DESCRIPTION must give a short line of what the plug-in adds, without quotes or backslashes")
+  endif()
+  set(PLUGIN_NAME ${name})
+  set(PLUGIN_DESCRIPTION ${plugin_DESCRIPTION})
+  set(resource ${CMAKE_BINARY_DIR}/version/${name}.rc)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/version.rc.in ${resource} @ONLY)
+
+  add_library(${name} SHARED ${plugin_UNPARSED_ARGUMENTS} ${FRAME_SOURCES} ${resource})
   target_compile_options(${name} PRIVATE ${PLUGIN_ONLY_FLAGS} -Wall -Wextra -Wno-unused-parameter)
   target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--kill-at
-                      -Wl,--exclude-all-symbols -Wl,--enable-stdcall-fixup)
+                      -Wl,--exclude-all-symbols -Wl,--enable-stdcall-fixup -Wl,--no-insert-timestamp)
+  if(plugin_FIXTURE)
+    set(folder ${CMAKE_BINARY_DIR}/fixtures)
+  else()
+    set(folder ${DIST_DIR})
+    set_property(GLOBAL APPEND PROPERTY YVK_PLUGINS ${name})
+    set_property(GLOBAL PROPERTY YVK_PLUGIN_DESCRIPTION_${name} "${name}: ${plugin_DESCRIPTION}")
+    add_dependencies(plugins ${name})
+  endif()
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name}
-                        RUNTIME_OUTPUT_DIRECTORY ${DIST_DIR} LIBRARY_OUTPUT_DIRECTORY ${DIST_DIR})
+                        RUNTIME_OUTPUT_DIRECTORY ${folder} LIBRARY_OUTPUT_DIRECTORY ${folder})
 endfunction()
 
 # The pure picture kernels, shared by the picture plug-in and its tests.
 add_library(picture_kernels STATIC picture/kernels/support.cpp picture/kernels/cpu.cpp ${PICTURE_KERNEL_SOURCES})
 target_compile_options(picture_kernels PRIVATE ${PLUGIN_ONLY_FLAGS})
 
-add_plugin(YVKPicturePlugin
+add_plugin(YVKPicturePlugin DESCRIPTION "picture processing: turns, scaling, colour work, filters, palettes, screen capture"
   picture/registration.cpp
   picture/pixels.cpp
   ${PICTURE_GLUE_SOURCES})

@@ -21,9 +21,9 @@ if(WIN32)
                               host/script_api.cpp PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra;-Wno-unused-parameter")
 
   # A plug-in with every kind of registration, for the tests only (kept out of dist/).
-  add_plugin(ScriptFixturePlugin tests/tools/fixture_plugin.cpp)
+  add_plugin(ScriptFixturePlugin DESCRIPTION "test fixture with every kind of registration" FIXTURE
+             tests/tools/fixture_plugin.cpp)
   target_include_directories(ScriptFixturePlugin PRIVATE ${CMAKE_SOURCE_DIR})
-  set_target_properties(ScriptFixturePlugin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fixtures)
 
   # Scripts with their expected output and errors, run against the picture plug-in and the fixture plug-in.
   add_wine_test(tools_tests tests/tools/script_test.cpp tests/tools/plugins_test.cpp
