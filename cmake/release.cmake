@@ -18,3 +18,20 @@ target_compile_definitions(version_tests PRIVATE DIST_DIR="Z:${DIST_DIR}" YVK_VE
   YVK_VERSION_MAJOR=${YVK_VERSION_MAJOR} YVK_VERSION_MINOR=${YVK_VERSION_MINOR} YVK_VERSION_PATCH=${YVK_VERSION_PATCH}
   YVK_PRODUCT_NAME="${YVK_PRODUCT_NAME}" YVK_COPYRIGHT="${YVK_COPYRIGHT}")
 add_dependencies(version_tests plugins)
+
+# Every import of every DLL in the dist folder, against the system DLLs and the functions XP SP3
+# lacks (tools/system-dlls.txt, tools/forbidden-imports.txt), and the header fields its loader reads.
+find_program(PYTHON3 python3 REQUIRED)
+set(IMPORT_LISTS --allowed ${CMAKE_SOURCE_DIR}/tools/system-dlls.txt --forbidden ${CMAKE_SOURCE_DIR}/tools/forbidden-imports.txt)
+add_test(NAME dll_imports COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tools/check-imports.py ${IMPORT_LISTS} ${DIST_DIR})
+
+# The check itself, on a DLL built to break each rule and on altered copies of a clean plug-in.
+add_library(bad_imports_fixture SHARED tests/release/bad_imports_fixture.cpp)
+target_link_libraries(bad_imports_fixture PRIVATE version)
+target_link_options(bad_imports_fixture PRIVATE -static -static-libgcc -static-libstdc++
+                    -Wl,--major-os-version,6,--minor-os-version,0,--major-subsystem-version,6,--minor-subsystem-version,0)
+set_target_properties(bad_imports_fixture PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fixtures)
+add_test(NAME check_imports_test
+         COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/release/check_imports_test.py ${CMAKE_SOURCE_DIR}/tools/check-imports.py
+                 ${CMAKE_SOURCE_DIR}/tools/system-dlls.txt ${CMAKE_SOURCE_DIR}/tools/forbidden-imports.txt
+                 $<TARGET_FILE:YVKRectPlugin> $<TARGET_FILE:bad_imports_fixture>)
