@@ -35,3 +35,8 @@ add_test(NAME check_imports_test
          COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/release/check_imports_test.py ${CMAKE_SOURCE_DIR}/tools/check-imports.py
                  ${CMAKE_SOURCE_DIR}/tools/system-dlls.txt ${CMAKE_SOURCE_DIR}/tools/forbidden-imports.txt
                  $<TARGET_FILE:YVKRectPlugin> $<TARGET_FILE:bad_imports_fixture>)
+
+# Two builds of just the plug-ins, from two copies of this tree in different folders, give DLLs of
+# the same SHA-256 (the copies and their logs stay in reproducible/ for a look after a failure).
+add_test(NAME reproducible_build COMMAND sh ${CMAKE_SOURCE_DIR}/tools/check-reproducible.sh ${CMAKE_BINARY_DIR}/reproducible)
+set_tests_properties(reproducible_build PROPERTIES TIMEOUT 1800)

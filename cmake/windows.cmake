@@ -15,7 +15,7 @@ set(FRAME_SOURCES frame/services.cpp frame/entry.cpp frame/helpers.cpp)
 set(PLUGIN_ONLY_FLAGS -fno-exceptions -fno-rtti -fno-threadsafe-statics)
 
 # The same source gives the same DLL bytes wherever it is built: no build folder in the objects, no
-# member time stamps in archives (and no link time stamp, see add_plugin).
+# member time stamps in archives (and no link time stamp or path-derived image base, see add_plugin).
 add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
 foreach(lang C CXX)
   set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcD <TARGET> <LINK_FLAGS> <OBJECTS>")
@@ -47,10 +47,17 @@ function(add_plugin name)
   set(resource ${CMAKE_BINARY_DIR}/version/${name}.rc)
   configure_file(${CMAKE_SOURCE_DIR}/cmake/version.rc.in ${resource} @ONLY)
 
+  # The linker's automatic image base comes from the output path, which differs between build
+  # folders; this one comes from the name alone: 64 KiB steps from 0x60000000 up to 0x6FFF0000.
+  string(SHA256 hash ${name})
+  string(SUBSTRING ${hash} 0 3 step)
+  math(EXPR base "0x60000000 + 0x${step} * 0x10000" OUTPUT_FORMAT HEXADECIMAL)
+
   add_library(${name} SHARED ${plugin_UNPARSED_ARGUMENTS} ${FRAME_SOURCES} ${resource})
   target_compile_options(${name} PRIVATE ${PLUGIN_ONLY_FLAGS} -Wall -Wextra -Wno-unused-parameter)
   target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--kill-at
-                      -Wl,--exclude-all-symbols -Wl,--enable-stdcall-fixup -Wl,--no-insert-timestamp)
+                      -Wl,--exclude-all-symbols -Wl,--enable-stdcall-fixup -Wl,--no-insert-timestamp
+                      -Wl,--image-base,${base})
   if(plugin_FIXTURE)
     set(folder ${CMAKE_BINARY_DIR}/fixtures)
   else()
