@@ -13,3 +13,8 @@ if(NATIVE_TEST_SOURCES)
   add_test(NAME native_tests COMMAND native_tests)
 endif()
 add_avx2_symbol_check(${CMAKE_NM})
+
+# The version file's reader refuses a missing or malformed VERSION, naming the file and the form.
+find_program(PYTHON3 python3 REQUIRED)
+add_test(NAME version_file COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/release/version_file_test.py ${CMAKE_COMMAND}
+         ${CMAKE_SOURCE_DIR}/cmake/version.cmake)
