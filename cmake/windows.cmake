@@ -40,7 +40,8 @@ add_custom_target(plugins)
 function(add_plugin name)
   cmake_parse_arguments(PARSE_ARGV 1 plugin "FIXTURE" "DESCRIPTION" "")
   if(NOT plugin_DESCRIPTION OR plugin_DESCRIPTION MATCHES "[\"\\]")
-    message(FATAL_ERROR "add_plugin(${name}): DESCRIPTION must give a short line of what the plug-in adds, without quotes or backslashes")
+    message(FATAL_ERROR "add_plugin(${name}): DESCRIPTION must give a short line of what the plug-in adds, "
+                        "without quotes or backslashes")
   endif()
   set(PLUGIN_NAME ${name})
   set(PLUGIN_DESCRIPTION ${plugin_DESCRIPTION})
@@ -74,7 +75,8 @@ endfunction()
 add_library(picture_kernels STATIC picture/kernels/support.cpp picture/kernels/cpu.cpp ${PICTURE_KERNEL_SOURCES})
 target_compile_options(picture_kernels PRIVATE ${PLUGIN_ONLY_FLAGS})
 
-add_plugin(YVKPicturePlugin DESCRIPTION "picture processing: turns, scaling, colour work, filters, palettes, screen capture"
+add_plugin(YVKPicturePlugin
+  DESCRIPTION "picture processing: turns, scaling, colour work, filters, palettes, screen capture"
   picture/registration.cpp
   picture/pixels.cpp
   ${PICTURE_GLUE_SOURCES})

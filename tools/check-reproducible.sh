@@ -40,6 +40,7 @@ build "$second"
 
 status=0
 count=0
+seen=""
 for dll in "$first"/dist/*.dll "$second"/dist/*.dll; do
   [ -f "$dll" ] || continue
   name=$(basename "$dll")
