@@ -58,6 +58,9 @@ for dll in "$first"/dist/*.dll "$second"/dist/*.dll; do
     echo "same    $a  $name"
   else
     echo "DIFFERS $name: $a in $first, $b in $second"
+    for tree in "$first" "$second"; do
+      if grep -qF "$tree" "$tree/dist/$name"; then echo "        the one from $tree holds that folder's path"; fi
+    done
     status=1
   fi
 done
