@@ -19,3 +19,8 @@ add_avx2_symbol_check(${CMAKE_NM})
 add_test(NAME include_check COMMAND sh ${CMAKE_SOURCE_DIR}/tools/check-includes.sh ${CMAKE_SOURCE_DIR})
 add_test(NAME include_check_cases COMMAND sh ${CMAKE_SOURCE_DIR}/tests/tools/include_check.sh
          ${CMAKE_SOURCE_DIR}/tools/check-includes.sh ${CMAKE_BINARY_DIR}/include_check)
+
+# The version file's reader refuses a missing or malformed VERSION, naming the file and the form.
+find_program(PYTHON3 python3 REQUIRED)
+add_test(NAME version_file COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/release/version_file_test.py ${CMAKE_COMMAND}
+         ${CMAKE_SOURCE_DIR}/cmake/version.cmake)

@@ -2,7 +2,7 @@
 set(DISPLAY_PURE_SOURCES display/modes.cpp display/gamma.cpp)
 
 if(WIN32)
-  add_plugin(YVKResPlugin
+  add_plugin(YVKResPlugin DESCRIPTION "display modes, mode switching and gamma fading"
     display/registration.cpp
     display/methods.cpp
     display/objects.cpp

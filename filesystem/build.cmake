@@ -1,7 +1,7 @@
 # The file system area: two deliverables, each with its Wine tests.
 if(WIN32)
   # ---- YVKDirectorySizePlugin: folder sizes by a directory walk, its Wine tests and its benchmark ----
-  add_plugin(YVKDirectorySizePlugin
+  add_plugin(YVKDirectorySizePlugin DESCRIPTION "folder sizes with hidden and visible totals"
     filesystem/directorysize.cpp
     filesystem/directorysize_registration.cpp)
 
@@ -18,7 +18,8 @@ if(WIN32)
   add_dependencies(directorysize_bench YVKDirectorySizePlugin)
 
   # ---- YVKIconPlugin: the shell's icons of files and folders ----
-  add_plugin(YVKIconPlugin filesystem/icon_registration.cpp filesystem/icons.cpp filesystem/icon_classes.cpp)
+  add_plugin(YVKIconPlugin DESCRIPTION "file and folder icons as pictures"
+             filesystem/icon_registration.cpp filesystem/icons.cpp filesystem/icon_classes.cpp)
   target_link_libraries(YVKIconPlugin PRIVATE shell32 user32)
   add_wine_test(icon_tests tests/filesystem/icon_test.cpp)
   target_link_libraries(icon_tests PRIVATE shell32)

@@ -1,8 +1,11 @@
 # The interface helpers: rectangle and point values, font files, menus and the standard alert.
 if(WIN32)
-  add_plugin(YVKRectPlugin interface/rect_registration.cpp interface/rect.cpp)
-  add_plugin(YVKFontPlugin interface/font_registration.cpp interface/font.cpp interface/fixed_results.cpp)
-  add_plugin(YVKMenuPlugin interface/menu_registration.cpp interface/alert.cpp interface/alert_box.cpp
+  add_plugin(YVKRectPlugin DESCRIPTION "rectangle and point values"
+             interface/rect_registration.cpp interface/rect.cpp)
+  add_plugin(YVKFontPlugin DESCRIPTION "fonts activated from font files"
+             interface/font_registration.cpp interface/font.cpp interface/fixed_results.cpp)
+  add_plugin(YVKMenuPlugin DESCRIPTION "the standard alert box, and menu classes"
+             interface/menu_registration.cpp interface/alert.cpp interface/alert_box.cpp
              interface/fixed_results.cpp)
 
   add_wine_test(interface_tests tests/interface/rect_test.cpp tests/interface/font_test.cpp

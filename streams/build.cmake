@@ -1,9 +1,9 @@
 # The file stream and the RAM stream plug-ins, each with its own copy of the value layer.
 if(WIN32)
   set(STREAM_VALUE_SOURCES streams/values.cpp streams/value_methods.cpp)
-  add_plugin(YVKLargeStreamPlugin
+  add_plugin(YVKLargeStreamPlugin DESCRIPTION "file streams with 64-bit positions"
     streams/large_registration.cpp streams/large_stream.cpp streams/file_sizes.cpp ${STREAM_VALUE_SOURCES})
-  add_plugin(YVKRamStreamPlugin
+  add_plugin(YVKRamStreamPlugin DESCRIPTION "in-memory streams"
     streams/ram_registration.cpp streams/ram_stream.cpp ${STREAM_VALUE_SOURCES})
 
   add_wine_test(large_stream_tests tests/streams/large_stream_test.cpp tests/streams/large_files_test.cpp)

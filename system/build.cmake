@@ -4,6 +4,7 @@ set(SYSTEM_PURE_SOURCES system/style_decode.cpp system/byte_ops.cpp)
 
 if(WIN32)
   add_plugin(YVKMainPlugin
+    DESCRIPTION "system utilities: strings, text styles, sound, keys, time zone, volumes, standard streams"
     system/registration.cpp
     system/strings.cpp
     system/string_memoryblock.cpp

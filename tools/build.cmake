@@ -21,9 +21,9 @@ if(WIN32)
                               host/script_api.cpp PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra;-Wno-unused-parameter")
 
   # A plug-in with every kind of registration, for the tests only (kept out of dist/).
-  add_plugin(ScriptFixturePlugin tests/tools/fixture_plugin.cpp)
+  add_plugin(ScriptFixturePlugin DESCRIPTION "test fixture with every kind of registration" FIXTURE
+             tests/tools/fixture_plugin.cpp)
   target_include_directories(ScriptFixturePlugin PRIVATE ${CMAKE_SOURCE_DIR})
-  set_target_properties(ScriptFixturePlugin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fixtures)
 
   # A plug-in with a version resource and nothing else, for reading versions back (also kept out of dist/).
   set(VERSIONED_FIXTURE_RES ${CMAKE_BINARY_DIR}/fixtures/versioned_fixture.res.obj)
