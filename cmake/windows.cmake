@@ -9,12 +9,16 @@ include(cmake/sources.cmake)
 
 set(FRAME_SOURCES frame/services.cpp frame/entry.cpp frame/helpers.cpp)
 
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/maps)
+
 # add_plugin(Name sources...): one DLL exporting only REALPluginMain, linked statically.
 function(add_plugin name)
   add_library(${name} SHARED ${ARGN} ${FRAME_SOURCES})
   target_compile_options(${name} PRIVATE -fno-exceptions -fno-rtti -Wall -Wextra -Wno-unused-parameter)
   target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--kill-at
                       -Wl,--exclude-all-symbols -Wl,--enable-stdcall-fixup)
+  # The link map tells the package which third-party code each DLL carries (its NOTICE.txt).
+  target_link_options(${name} PRIVATE -Wl,-Map=${CMAKE_BINARY_DIR}/maps/${name}.map)
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name}
                         RUNTIME_OUTPUT_DIRECTORY ${DIST_DIR} LIBRARY_OUTPUT_DIRECTORY ${DIST_DIR})
 endfunction()
