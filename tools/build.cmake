@@ -43,8 +43,11 @@ if(WIN32)
   # The release zip from a copy of dist/: alike twice, sums, every DLL loaded from the unpacked folder, refusals.
   add_test(NAME package COMMAND sh ${CMAKE_SOURCE_DIR}/tests/tools/package_check.sh ${WINE_RUN} $<TARGET_FILE:yvk>
            ${DIST_DIR} ${CMAKE_BINARY_DIR}/maps ${CMAKE_BINARY_DIR}/package)
+  # The README's plug-in table matches what the DLLs register and import.
+  add_test(NAME readme_table COMMAND sh ${CMAKE_SOURCE_DIR}/tests/tools/readme_table_check.sh ${WINE_RUN}
+           $<TARGET_FILE:yvk> ${DIST_DIR} ${CMAKE_BINARY_DIR}/readme_reference.md)
   # A run that waits on a box nobody answers fails after ten minutes instead of holding the whole run.
-  set_tests_properties(examples reference_check yvk_cli package PROPERTIES FIXTURES_REQUIRED wine
+  set_tests_properties(examples reference_check yvk_cli package readme_table PROPERTIES FIXTURES_REQUIRED wine
                        ENVIRONMENT "WINE_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 600)
 else()
   add_executable(tools_native_tests tests/tools/native/parse_test.cpp ${SCRIPT_PARSER_SOURCES})
