@@ -79,8 +79,8 @@ def linked_parts(map_text):
     """The notice keys of the toolchain's code in one link map, and the toolchain files no key covers.
 
     The map lists the archive members that the linker took ("path(member)" at the start of a line,
-    in its first section) and every object file it loaded ("LOAD path"). Files of the build and
-    source tree are ours; files under /usr belong to the toolchain."""
+    in its first section) and every object file it loaded ("LOAD path"). The build links our own
+    objects and archives by paths relative to its folder; absolute paths are the toolchain's."""
     parts, unknown = set(), set()
     taken = []
     in_members = False
@@ -97,7 +97,7 @@ def linked_parts(map_text):
             taken.append((line[5:].strip(), ""))
     for path, member in taken:
         path = os.path.normpath(path)
-        if not path.startswith("/usr/"):
+        if not os.path.isabs(path):
             continue
         name = os.path.basename(path)
         if "/lib/gcc/" in path and name in ("libgcc.a", "libgcc_eh.a", "crtbegin.o", "crtend.o"):
