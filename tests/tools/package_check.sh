@@ -34,7 +34,7 @@ cut -c67- "unpacked/$folder/SHA256SUMS" | sort > summed.txt
 grep -vx SHA256SUMS unpacked.txt | diff -u - summed.txt || fail "SHA256SUMS does not cover every other file"
 for p in $plugins; do cmp "dist/$p.dll" "unpacked/$folder/$p.dll" || fail "$p.dll changed in the zip"; done
 cmp "$root/docs/reference.md" "unpacked/$folder/reference.md" || fail "reference.md is not docs/reference.md"
-grep -q "collection $version: installing" "unpacked/$folder/INSTALL.txt" || fail "INSTALL.txt lacks the version"
+grep -qx "YVK plug-in collection $version" "unpacked/$folder/INSTALL.txt" || fail "INSTALL.txt lacks the version"
 
 # Every DLL loads from the unpacked folder by its absolute path; once the folder is moved away the same
 # path no longer loads, so the load came from there and not from dist/.
