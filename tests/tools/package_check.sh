@@ -35,6 +35,10 @@ grep -vx SHA256SUMS unpacked.txt | diff -u - summed.txt || fail "SHA256SUMS does
 for p in $plugins; do cmp "dist/$p.dll" "unpacked/$folder/$p.dll" || fail "$p.dll changed in the zip"; done
 cmp "$root/docs/reference.md" "unpacked/$folder/reference.md" || fail "reference.md is not docs/reference.md"
 grep -qx "YVK plug-in collection $version" "unpacked/$folder/INSTALL.txt" || fail "INSTALL.txt lacks the version"
+# Every DLL starts through the MinGW-w64 runtime and calls into libgcc, so the notice names both for all.
+for part in "GCC runtime support" "MinGW-w64 runtime"; do
+  grep -A1 "^$part" "unpacked/$folder/NOTICE.txt" | grep -qx "In: every DLL" || fail "NOTICE.txt lacks $part in every DLL"
+done
 
 # Every DLL loads from the unpacked folder by its absolute path; once the folder is moved away the same
 # path no longer loads, so the load came from there and not from dist/.
