@@ -3,13 +3,14 @@
 # because the host calls in with only 4-byte alignment.
 set(PLUGIN_FLAGS -msse2 -mfpmath=sse -ffp-contract=off -mstackrealign)
 add_compile_options(${PLUGIN_FLAGS})
+# Every DLL's link map (maps/<name>.map) tells the package which third-party code it carries.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/maps)
+add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:-Wl,-Map=${CMAKE_BINARY_DIR}/maps/$<TARGET_PROPERTY:NAME>.map>")
 # Where the plug-ins land: the folder users copy; another build folder may choose its own.
 set(DIST_DIR ${CMAKE_SOURCE_DIR}/dist CACHE PATH "Folder of the built plug-ins")
 include(cmake/sources.cmake)
 
 set(FRAME_SOURCES frame/services.cpp frame/entry.cpp frame/helpers.cpp)
-
-file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/maps)
 
 # add_plugin(Name sources...): one DLL exporting only REALPluginMain, linked statically.
 function(add_plugin name)
@@ -17,8 +18,6 @@ function(add_plugin name)
   target_compile_options(${name} PRIVATE -fno-exceptions -fno-rtti -Wall -Wextra -Wno-unused-parameter)
   target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--kill-at
                       -Wl,--exclude-all-symbols -Wl,--enable-stdcall-fixup)
-  # The link map tells the package which third-party code each DLL carries (its NOTICE.txt).
-  target_link_options(${name} PRIVATE -Wl,-Map=${CMAKE_BINARY_DIR}/maps/${name}.map)
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name}
                         RUNTIME_OUTPUT_DIRECTORY ${DIST_DIR} LIBRARY_OUTPUT_DIRECTORY ${DIST_DIR})
 endfunction()

@@ -40,14 +40,17 @@ if(WIN32)
            $<TARGET_FILE:yvk> ${CMAKE_SOURCE_DIR}/docs/reference.md ${CMAKE_BINARY_DIR}/reference.md)
   add_test(NAME yvk_cli COMMAND sh ${CMAKE_SOURCE_DIR}/tests/tools/cli.sh ${WINE_RUN} $<TARGET_FILE:yvk> ${CMAKE_BINARY_DIR}/cli
            Z:${CMAKE_BINARY_DIR}/fixtures/ScriptFixturePlugin.dll)
-  # The release zip from a copy of dist/: alike twice, sums, every DLL loaded from the unpacked folder, refusals.
+  # A run that waits on a box nobody answers fails after ten minutes instead of holding the whole run.
+  set_tests_properties(examples reference_check yvk_cli PROPERTIES FIXTURES_REQUIRED wine
+                       ENVIRONMENT "WINE_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 600)
+
+  # The release zip from a copy of dist/: alike twice, sums, every DLL loaded from the unpacked folder,
+  # refusals. The README's plug-in table matches what the DLLs register and import.
   add_test(NAME package COMMAND sh ${CMAKE_SOURCE_DIR}/tests/tools/package_check.sh ${WINE_RUN} $<TARGET_FILE:yvk>
            ${DIST_DIR} ${CMAKE_BINARY_DIR}/maps ${CMAKE_BINARY_DIR}/package)
-  # The README's plug-in table matches what the DLLs register and import.
   add_test(NAME readme_table COMMAND sh ${CMAKE_SOURCE_DIR}/tests/tools/readme_table_check.sh ${WINE_RUN}
            $<TARGET_FILE:yvk> ${DIST_DIR} ${CMAKE_BINARY_DIR}/readme_reference.md)
-  # A run that waits on a box nobody answers fails after ten minutes instead of holding the whole run.
-  set_tests_properties(examples reference_check yvk_cli package readme_table PROPERTIES FIXTURES_REQUIRED wine
+  set_tests_properties(package readme_table PROPERTIES FIXTURES_REQUIRED wine
                        ENVIRONMENT "WINE_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 600)
 else()
   add_executable(tools_native_tests tests/tools/native/parse_test.cpp ${SCRIPT_PARSER_SOURCES})
