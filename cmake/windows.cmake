@@ -3,6 +3,9 @@
 # because the host calls in with only 4-byte alignment.
 set(PLUGIN_FLAGS -msse2 -mfpmath=sse -ffp-contract=off -mstackrealign)
 add_compile_options(${PLUGIN_FLAGS})
+# Every DLL's link map (maps/<name>.map) tells the package which third-party code it carries.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/maps)
+add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:-Wl,-Map=${CMAKE_BINARY_DIR}/maps/$<TARGET_PROPERTY:NAME>.map>")
 # Where the plug-ins land: the folder users copy; another build folder may choose its own.
 set(DIST_DIR ${CMAKE_SOURCE_DIR}/dist CACHE PATH "Folder of the built plug-ins")
 include(cmake/sources.cmake)

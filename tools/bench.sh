@@ -80,7 +80,7 @@ bench_wine_stop
 
 /usr/bin/python3 bench/table.py "$oursFiles" "$peersFiles" | tee "$out/table.md"
 /usr/bin/python3 bench/chart.py "$oursFiles" "$peersFiles" "$out/chart.png" docs/benchmark.png
-echo "bench: table in $out/table.md, chart in $out/chart.png and docs/benchmark.png"
+echo "bench: table in $out/table.md (the last one is kept in docs/benchmark.md), chart in $out/chart.png and docs/benchmark.png"
 if [ "$others" = yes ]; then
   tools/bench-utilities.sh --rounds "$rounds"
   tools/bench-directorysize.sh --rounds "$rounds"

@@ -41,6 +41,15 @@ if(WIN32)
   target_include_directories(tools_tests SYSTEM PRIVATE /usr/include/stb)
   add_dependencies(tools_tests YVKPicturePlugin ScriptFixturePlugin)
 
+  # The release zip from a copy of dist/: alike twice, sums, every DLL loaded from the unpacked folder,
+  # refusals. The README's plug-in table matches what the DLLs register and import.
+  add_test(NAME package COMMAND sh ${CMAKE_SOURCE_DIR}/tests/tools/package_check.sh ${WINE_RUN} $<TARGET_FILE:yvk>
+           ${DIST_DIR} ${CMAKE_BINARY_DIR}/maps ${CMAKE_BINARY_DIR}/package)
+  add_test(NAME readme_table COMMAND sh ${CMAKE_SOURCE_DIR}/tests/tools/readme_table_check.sh ${WINE_RUN}
+           $<TARGET_FILE:yvk> ${DIST_DIR} ${CMAKE_BINARY_DIR}/readme_reference.md)
+  set_tests_properties(package readme_table PROPERTIES FIXTURES_REQUIRED wine
+                       ENVIRONMENT "WINE_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 600)
+
   # Every examples/*.bas prints its .out; the committed reference matches what the DLLs register; the verbs
   # keep their exit codes.
   add_test(NAME examples COMMAND sh ${CMAKE_SOURCE_DIR}/tests/tools/examples.sh ${WINE_RUN} $<TARGET_FILE:yvk>

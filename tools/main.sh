@@ -7,6 +7,7 @@ set -e
 cd "$(dirname "$0")/.."
 ./tools/setup.sh
 ./tools/build.sh
+python3 tools/package.py
 export WINE_BUILD_DIR="$PWD/build/win"
 run="./tools/wine-run.sh"
 yvk="$PWD/build/win/yvk.exe"
