@@ -48,7 +48,7 @@ if(WIN32)
   add_test(NAME readme_table COMMAND sh ${CMAKE_SOURCE_DIR}/tests/tools/readme_table_check.sh ${WINE_RUN}
            $<TARGET_FILE:yvk> ${DIST_DIR} ${CMAKE_BINARY_DIR}/readme_reference.md)
   set_tests_properties(package readme_table PROPERTIES FIXTURES_REQUIRED wine
-                       ENVIRONMENT "WINE_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 600)
+                       ENVIRONMENT "${WINE_TEST_ENV}" TIMEOUT 600)
 
   # Every examples/*.bas prints its .out; the committed reference matches what the DLLs register; the verbs
   # keep their exit codes.

@@ -50,13 +50,13 @@ expect 0 "loaded from $(windows "$PWD")\\sub\\Copied.dll" inspect Copied.dll
 expect 0 "hello 3" --plugins "$fixtures" run good.bas ScriptFixturePlugin.dll
 export YVK_PLUGINS="$saved"
 expect 2 "usage: yvk run" inspect --plugins
-# The version of each DLL from its version resource: the collection's, or none where it has no resource;
+# The version of each DLL from its version resource: the collection's for every deliverable;
 # a string table in another language than US English is found through the resource's translation.
 expect 0 "VersionedFixture.dll  version 2.5.1-fixture  0 classes, 0 extensions, 0 global methods" \
   --plugins "$fixtures" inspect --brief VersionedFixture.dll
 version=$(cat "$tree/VERSION")
 expect 0 "YVKRectPlugin.dll" inspect YVKRectPlugin.dll
-grep -qE "^  file version ($version|none)\$" out.txt || { echo "no version line:"; cat out.txt; status=1; }
+grep -qxF "  file version $version" out.txt || { echo "no version line:"; cat out.txt; status=1; }
 # --answer N: a message box prints what it was asked to show and answers button N instead of waiting.
 printf 'Dim a As New StandardAlertYVK\na.Error = "Go?"\na.Explanation = "Say ""yes"""\na.WindowsButtons = 3\na.Run\nPrint "pressed", a.ResultButton\n' > alert.bas
 expect 0 'message box Nil: "Go?\r\nSay ""yes""", flags &h14, answered 7' run --answer 7 alert.bas YVKMenuPlugin.dll
