@@ -1,5 +1,6 @@
 #!/bin/sh
-# The main job: set up, build every deliverable into dist/, print a line for each DLL (its version and
+# The main job: set up, build every deliverable into dist/, package them (dist/YVK-plugins-<version>.zip),
+# print a line for each DLL (its version and
 # what it registers), run every example script and show its output with its verdict against its .out,
 # and run a short demonstration of the picture operations on a generated picture, writing the pictures
 # and a page that shows them (out/index.html) into out/. Exits with 1 when an example differs.
