@@ -1,9 +1,8 @@
 #!/bin/sh
 # The main job: set up, build every deliverable into dist/, package them (dist/YVK-plugins-<version>.zip),
-# print a line for each DLL (its version and
-# what it registers), run every example script and show its output with its verdict against its .out,
-# and run a short demonstration of the picture operations on a generated picture, writing the pictures
-# and a page that shows them (out/index.html) into out/. Exits with 1 when an example differs.
+# print a line for each DLL (its version and what it registers), run every example script and show its
+# output with its verdict against its .out, and run a short demonstration of the picture operations on a
+# generated picture, writing the pictures and a page that shows them (out/index.html) into out/. Exits with 1 when an example differs.
 set -e
 cd "$(dirname "$0")/.."
 ./tools/setup.sh
