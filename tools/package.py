@@ -145,7 +145,7 @@ def windows_2000_gaps(dll_bytes):
                 gaps.append(f"{name}.dll asks for Windows %d.%d" % max(pe.versions(data)))
             gaps += [f"{name}.dll imports {dll}!{f}" for dll, functions in pe.imports(data) for f in functions
                      if f"{dll.upper()} {f}" not in known]
-        except (pe.NotPE, struct.error, ValueError) as e:
+        except (pe.BadPE, struct.error, ValueError) as e:
             gaps.append(f"{name}.dll: {e}")
     return gaps
 
