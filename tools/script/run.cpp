@@ -1378,7 +1378,7 @@ struct Runner::State {
     host::Kind kind = host::KindOf(o);
     static const char* const kPictureMembers[] = {"width", "height", "depth", "graphics", "pixel"};
     static const char* const kBlockMembers[] = {"size", "byte", "short", "ushort", "long", "single", "double", "stringvalue"};
-    static const char* const kItemMembers[] = {"absolutepath", "name", "exists", "directory"};
+    static const char* const kItemMembers[] = {"absolutepath", "name", "exists", "directory", "child", "createasfolder"};
     bool known = false;
     if (kind == host::kPicture)
       for (const char* m : kPictureMembers) known = known || name == m;
@@ -1388,6 +1388,7 @@ struct Runner::State {
       for (const char* m : kItemMembers) known = known || name == m;
     if (!known) return true;
     *handled = true;
+    if (kind == host::kFolderItem && (name == "child" || name == "createasfolder")) return ItemAction(e, o, args, assigned, out);
     std::vector<int32_t> n;
     for (const Value& a : args) {
       Value v;
@@ -1464,6 +1465,19 @@ struct Runner::State {
     DWORD attributes = GetFileAttributesA(path.c_str());
     bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     return *out = Value::Boolean(name == "exists" ? exists : exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)), true;
+  }
+
+  // f.Child(name): the item of that name inside the folder f; f.CreateAsFolder: makes the folder (nothing
+  // happens when it cannot be made, as the host's does; Exists tells).
+  bool ItemAction(const Expr& e, REALobject o, const std::vector<Value>& args, const Value* assigned, Value* out) {
+    bool child = Lower(e.text) == "child";
+    if (assigned) return Fail(e.at, e.text + " cannot be assigned");
+    if (args.size() != (child ? 1u : 0u)) return Fail(e.at, e.text + " takes " + (child ? "1 argument" : "no arguments"));
+    std::string path = host::PathOf(o);
+    if (!child) return CreateDirectoryA(path.c_str(), nullptr), true;
+    if (args[0].type != Type::kString) return Fail(e.args[0]->at, "Child needs a String, not " + TypeName(args[0]));
+    bool separated = !path.empty() && (path.back() == '\\' || path.back() == '/');
+    return *out = Value::Object(Ref::Adopt(host::NewFolderItem(path + (separated ? "" : "\\") + args[0].s))), true;
   }
 
   bool StoreBytes(const Expr& e, const std::string& name, uint8_t* at, const Value& assigned) {
