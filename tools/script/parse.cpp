@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -224,7 +225,7 @@ class Parser {
       if (tok_.kind == Tok::kEnd) break;
       if (!IsName("sub") && !IsName("function")) return Stray();
       Routine r;
-      if (!Declaration(program->routines, &r)) return false;
+      if (!Declaration(&r)) return false;
       program->routines.push_back(std::move(r));
       if (!EndOfLine()) return false;
     }
@@ -447,16 +448,16 @@ class Parser {
   }
 
   // Sub name[(params)] ... End Sub, Function name[(params)] As type ... End Function.
-  bool Declaration(const std::vector<Routine>& earlier, Routine* r) {
+  bool Declaration(Routine* r) {
     r->at = tok_.at;
     r->function = IsName("function");
     const std::string kind = r->function ? "Function" : "Sub";
     if (!Advance()) return false;
     Position nameAt = tok_.at;
     if (!Name(&r->name, "a name")) return false;
-    for (const Routine& e : earlier)
-      if (Lower(e.name) == Lower(r->name))
-        return Fail(nameAt, r->name + " is already declared at line " + std::to_string(e.at.line));
+    auto earlier = declared_.emplace(Lower(r->name), r->at.line);
+    if (!earlier.second)
+      return Fail(nameAt, r->name + " is already declared at line " + std::to_string(earlier.first->second));
     if (IsSymbol("(") && !Parameters(&r->params)) return false;
     if (r->function && (!Expect("as", "As and the result type") || !Name(&r->type, "a type"))) return false;
     if (Lower(r->name) == "yield") {
@@ -520,36 +521,39 @@ class Parser {
     }
   }
 
-  static const Routine* Find(const script::Program& program, const std::string& lower) {
-    for (const Routine& r : program.routines)
-      if (Lower(r.name) == lower) return &r;
-    return nullptr;
-  }
-
-  // Whether the routine calls Sub Yield, itself or through others.
-  static bool Reaches(const script::Program& program, const Routine& r, std::set<const Routine*>* seen) {
-    if (!seen->insert(&r).second) return false;
-    std::vector<std::pair<std::string, Position>> names;
-    NamesIn(r.body, &names);
-    for (const auto& [name, at] : names) {
-      if (name == "yield") return true;
-      const Routine* callee = Find(program, name);
-      if (callee && Reaches(program, *callee, seen)) return true;
-    }
-    return false;
-  }
-
-  // The host does not call Yield again while it runs, so a Yield that calls itself is refused.
+  // The host does not call Yield again while it runs, so a Yield that calls itself, or calls a routine
+  // from which Yield can be reached, is refused. The routines reached are searched with a list rather
+  // than by recursion, so that a long chain of calls cannot run out of stack.
   bool YieldIsNotReentered(const script::Program& program) {
-    const Routine* yield = Find(program, "yield");
-    if (!yield) return true;
+    std::map<std::string, const Routine*> byName;
+    for (const Routine& r : program.routines) byName.emplace(Lower(r.name), &r);
+    auto found = byName.find("yield");
+    if (found == byName.end()) return true;
+    const Routine* yield = found->second;
+    auto reachesYield = [&](const Routine* from) {
+      std::set<const Routine*> seen{from};
+      std::vector<const Routine*> pending{from};
+      while (!pending.empty()) {
+        const Routine* r = pending.back();
+        pending.pop_back();
+        std::vector<std::pair<std::string, Position>> names;
+        NamesIn(r->body, &names);
+        for (const auto& name : names) {
+          auto callee = byName.find(name.first);
+          if (callee == byName.end()) continue;
+          if (callee->second == yield) return true;
+          if (seen.insert(callee->second).second) pending.push_back(callee->second);
+        }
+      }
+      return false;
+    };
     std::vector<std::pair<std::string, Position>> names;
     NamesIn(yield->body, &names);
-    std::set<const Routine*> seen{yield};
     for (const auto& [name, at] : names) {
-      if (name == "yield") return Fail(at, "Sub Yield cannot call itself");
-      const Routine* callee = Find(program, name);
-      if (callee && Reaches(program, *callee, &seen)) return Fail(at, "Sub Yield cannot call itself (through " + callee->name + ")");
+      auto callee = byName.find(name);
+      if (callee == byName.end()) continue;
+      if (callee->second == yield) return Fail(at, "Sub Yield cannot call itself");
+      if (reachesYield(callee->second)) return Fail(at, "Sub Yield cannot call itself (through " + callee->second->name + ")");
     }
     return true;
   }
@@ -821,6 +825,7 @@ class Parser {
   int depth_ = 0;
   const Routine* routine_ = nullptr;  // the Sub or Function being read
   std::vector<std::string> loops_;    // the loops open around the statement being read, innermost last
+  std::map<std::string, int> declared_;  // the Subs and Functions so far, by lower-case name: their lines
 };
 
 }  // namespace

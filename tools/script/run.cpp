@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <vector>
 
 #include "host/script_api.h"
@@ -214,7 +215,7 @@ struct Runner::State {
   std::deque<Variable> variables;  // the top level's first, then each frame's
   std::vector<size_t> scopes;  // variables.size() where each open block began
   std::vector<Frame> frames;
-  std::vector<std::pair<std::string, const Routine*>> routines;  // by lower-case name, while Run runs
+  std::map<std::string, const Routine*> routines;  // by lower-case name, while Run runs
   const Routine* yield = nullptr;  // the script's Sub Yield, run on every REALYieldToRB
   bool inYield = false;            // a yield while Yield runs is not delivered again
   bool yieldFailed = false;        // Yield stopped with an error: the run stops with it
@@ -255,10 +256,9 @@ struct Runner::State {
   }
 
   const Routine* RoutineNamed(const std::string& name) const {
-    std::string lower = Lower(name);
-    for (const auto& [key, r] : routines)
-      if (key == lower) return r;
-    return nullptr;
+    if (routines.empty()) return nullptr;
+    auto found = routines.find(Lower(name));
+    return found == routines.end() ? nullptr : found->second;
   }
 
   void CloseScope() {
@@ -1506,7 +1506,7 @@ bool Runner::Run(const Program& program, Error* error) {
   st.flow = Flow::kNormal;
   st.yieldFailed = false;
   st.stackTop = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-  for (const Routine& r : program.routines) st.routines.emplace_back(Lower(r.name), &r);
+  for (const Routine& r : program.routines) st.routines.emplace(Lower(r.name), &r);
   st.yield = st.RoutineNamed("yield");
   // The routines and the hook last as long as this call; the variables stay until Clear.
   struct Session {
