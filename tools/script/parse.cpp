@@ -289,6 +289,13 @@ class Parser {
     return true;
   }
 
+  // A keyword as messages write it, whatever case the script used: "For", "Sub".
+  std::string Word() const {
+    std::string w = tok_.lower;
+    if (!w.empty()) w[0] = static_cast<char>(w[0] - 'a' + 'A');
+    return w;
+  }
+
   // A line that begins with a word closing a block nobody opened.
   bool Stray() {
     if (IsName("next")) return Fail(tok_.at, "Next without For");
@@ -297,7 +304,7 @@ class Parser {
     if (IsName("end")) {
       Position at = tok_.at;
       if (!Advance()) return false;
-      if (IsName("sub") || IsName("function")) return Fail(at, "End " + tok_.text + " without " + tok_.text);
+      if (IsName("sub") || IsName("function")) return Fail(at, "End " + Word() + " without " + Word());
       return Fail(at, "End without If");
     }
     return Fail(tok_.at, tok_.text + " without If");
@@ -314,7 +321,7 @@ class Parser {
         return true;
       if (IsName("sub") || IsName("function")) {
         if (depth_ > 0 || routine_)
-          return Fail(tok_.at, "a " + tok_.text + " is declared at the top level, not inside " +
+          return Fail(tok_.at, "a " + Word() + " is declared at the top level, not inside " +
                                    (routine_ ? "a Sub or Function" : "a block"));
         return true;
       }
@@ -329,7 +336,7 @@ class Parser {
   bool Statement(Stmt* s, bool inline_ = false) {
     s->at = tok_.at;
     if (inline_ && (IsName("dim") || IsName("if") || IsName("for") || IsName("while") || IsName("do")))
-      return Fail(tok_.at, "a single-line If takes a simple statement, not " + tok_.text);
+      return Fail(tok_.at, "a single-line If takes a simple statement, not " + Word());
     if (IsName("dim")) return Dim(s);
     if (IsName("print")) return Print(s);
     if (IsName("if")) return If(s);
@@ -412,7 +419,7 @@ class Parser {
       inside = routine_ && routine_->function == (s->name == "function");
     else
       inside = std::find(loops_.begin(), loops_.end(), s->name) != loops_.end();
-    if (!inside) return Fail(tok_.at, "Exit " + tok_.text + " outside a " + tok_.text);
+    if (!inside) return Fail(tok_.at, "Exit " + Word() + " outside a " + Word());
     return Advance();
   }
 
@@ -476,7 +483,7 @@ class Parser {
     Position endAt = tok_.at;
     if (!Advance()) return false;
     if (IsName(r->function ? "function" : "sub")) return Advance();
-    if (IsName("sub") || IsName("function")) return Fail(endAt, "End " + tok_.text + " closes " + opened);
+    if (IsName("sub") || IsName("function")) return Fail(endAt, "End " + Word() + " closes " + opened);
     if (IsName("if")) return Fail(endAt, "End without If");
     return Fail(tok_.at, "expected " + kind + " after End, found " + Describe());
   }

@@ -270,6 +270,8 @@ TEST(ScriptParse, ErrorsOfRoutinesAndLoops) {
       {"Sub S()\nNext", "2:1: Next without For"},
       {"End Sub", "1:1: End Sub without Sub"},
       {"End Function", "1:1: End Function without Function"},
+      {"end function", "1:1: End Function without Function"},
+      {"sub s()\n  exit for\nend sub", "2:8: Exit For outside a For"},
       {"Sub S()\nEnd Sub\nSub s()\nEnd Sub", "3:5: s is already declared at line 1"},
       {"Sub S()\n  Sub T()\n  End Sub\nEnd Sub", "2:3: a Sub is declared at the top level, not inside a Sub or Function"},
       {"If True Then\n  Function F() As Integer\n  End Function\nEnd If",
