@@ -273,8 +273,9 @@ INSTANTIATE_TEST_SUITE_P(Routines, ScriptTest, ::testing::ValuesIn(kRoutines), S
 const ScriptCase kEveryday[] = {
     {"SingleLineIf",
      "For i As Integer = 1 To 4\n  If i Mod 2 = 0 Then Print i, \"even\" Else Print i, \"odd\"\n  If i = 3 Then Print \"three\"\nNext\n"
-     "Dim x As Integer\nIf True Then x = 5 Else x = 6\nIf x = 5 Then Print \"five\" Else Print \"not five\"",
-     "1 odd\n2 even\n3 odd\nthree\n4 even\nfive\n"},
+     "Dim x As Integer\nIf True Then x = 5 Else x = 6\nIf x = 5 Then Print \"five\" Else Print \"not five\"\n"
+     "If x = 6 Then Print \"six\" Else Print\nIf x = 5 Then Print Else Print \"not five\"",
+     "1 odd\n2 even\n3 odd\nthree\n4 even\nfive\n\n\n"},
     {"CallsWithoutParentheses",
      "Dim p As New Picture(2, 1)\nDim r As MemoryBlock\nDim g As MemoryBlock\nDim b As MemoryBlock\nDim n As Integer\n"
      "p.CountColorsYVK r, b, g, n\nPrint n\nDim pal As New PaletteYVK\npal.Close\nIf n = 2 Then p.CountColorsYVK r, b, g, n Else Print \"no\"\n"

@@ -581,7 +581,7 @@ class Parser {
   bool Print(Stmt* s) {
     s->kind = StmtKind::kPrint;
     if (!Advance()) return false;
-    if (AtLineEnd()) return true;
+    if (AtLineEnd() || IsName("else")) return true;  // an empty line; the Else of a single-line If may follow
     for (;;) {
       std::unique_ptr<Expr> e;
       if (!Expression(&e)) return false;

@@ -310,6 +310,7 @@ TEST(ScriptParse, ErrorsOfRoutinesAndLoops) {
       {"If x Then If y Then Print 1", "1:11: a single-line If takes a simple statement, not If"},
       {"If x Then For i = 1 To 2", "1:11: a single-line If takes a simple statement, not For"},
       {"If x Then Print 1\nEnd If", "2:1: End without If"},
+      {"Print Else", "1:7: expected end of line, found 'Else'"},
       {"If x Then y = 1 Print 2", "1:17: expected end of line, found 'Print'"},
       // calls without parentheses
       {"s.WriteLong 5 6", "1:15: expected '=', arguments or end of line, found number"},
