@@ -305,12 +305,12 @@ const ScriptCase kEveryday[] = {
      "2147483648 4398046511104 0.3333333 2.5e-08\n"},
     {"BigLiteralIsNoInteger", "Dim i As Integer = 5000000000", "1:20: cannot assign Double to i (Integer)"},
     // Loops that nothing can end stop with an error before they run away.
-    {"WhileThatCannotEnd", "While True\nWend", "1:7: the condition of While cannot change: the loop never ends"},
+    {"WhileThatCannotEnd", "While True\nWend", "1:7: the condition of While at line 1 cannot change: the loop never ends"},
     {"WhileWhoseVariableStays", "Dim n As Integer\nDim m As Integer\nWhile n < 3\n  m = m + 1\nWend",
-     "3:9: the condition of While cannot change: the loop never ends"},
+     "3:9: the condition of While at line 3 cannot change: the loop never ends"},
     {"DoUntilThatCannotEnd", "Dim n As Integer\nPrint \"first\"\nDo\n  Print \"once\"\nLoop Until n > 0",
-     "first\nonce\n5:14: nothing can end the loop: Do at line 3 never ends"},
-    {"DoWithoutEnd", "Do\n  Print 1\nLoop", "1:1: nothing can end the loop: Do at line 1 never ends"},
+     "first\nonce\n5:14: the condition of Do at line 3 cannot change: the loop never ends"},
+    {"DoWithoutEnd", "Do\n  Print 1\nLoop", "1:1: Do at line 1 has no condition and no Exit: the loop never ends"},
     {"WhileNeedsABoolean", "While 1\nWend", "1:7: While needs a Boolean, not Integer"},
     {"UntilNeedsABoolean", "Do\nLoop Until \"x\"", "2:12: Until needs a Boolean, not String"},
 };

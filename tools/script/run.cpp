@@ -442,7 +442,9 @@ struct Runner::State {
       bool go;
       if (!Condition(*s.value, "While", &go)) return false;
       if (!go) return true;
-      if (!checked && Endless(s)) return Fail(s.value->at, "the condition of While cannot change: the loop never ends");
+      if (!checked && Endless(s))
+        return Fail(s.value->at, "the condition of While at line " + std::to_string(s.at.line) +
+                                     " cannot change: the loop never ends");
       if (!Block(s.body)) return false;
       if (LeavesLoop(Flow::kExitWhile)) return true;
     }
@@ -454,7 +456,10 @@ struct Runner::State {
     auto endless = [&](Position at) {
       bool refuse = !checked && Endless(s);
       checked = true;
-      if (refuse) Fail(at, "nothing can end the loop: Do at line " + std::to_string(s.at.line) + " never ends");
+      std::string line = std::to_string(s.at.line);
+      if (refuse)
+        Fail(at, s.value || s.limit ? "the condition of Do at line " + line + " cannot change: the loop never ends"
+                                    : "Do at line " + line + " has no condition and no Exit: the loop never ends");
       return refuse;
     };
     if (!s.value && !s.limit && endless(s.at)) return false;
