@@ -3,7 +3,8 @@
 // through functions (Integer, Double, String), a Single field, single and double results, ByRef parameters
 // of every kind (two of one type, to which a script may pass one variable twice),
 // an assignable method and one that is only assigned, extensions of each host class, global methods,
-// two that fault on purpose, and a loop that yields to the host and stops on Cancel, as a walk does.
+// two that fault on purpose, and a loop that yields to the host and stops on Cancel, as a walk does (its
+// destructor yields too).
 #include <string.h>
 
 #include <string>
@@ -119,12 +120,15 @@ int32_t WalkRun(REALobject o, int32_t limit) {
   }
   return WalkOf(o)->steps;
 }
+// Its destructor hands the host a turn too, as a display fading back does.
+void WalkDestructor(REALobject) { REALYieldToRB(); }
 PropertyEntry gWalkProperties[] = {
     {0, "Cancel", "Boolean", kRecordFlags, StandardAccessor, StandardAccessor, offsetof(Walk, cancel), {}},
     {0, "Steps", "Integer", kRecordFlags, StandardAccessor, 0, offsetof(Walk, steps), {}},
 };
 MethodEntry gWalkMethods[] = {{FN(WalkRun), 0, "Run(limit as integer) as integer", kRecordFlags}};
-ClassDefinition gWalkClass = MakeClass("WalkFixture", 0, sizeof(Walk), 0, 0, gWalkProperties, 2, gWalkMethods, 1);
+ClassDefinition gWalkClass =
+    MakeClass("WalkFixture", 0, sizeof(Walk), 0, FN(WalkDestructor), gWalkProperties, 2, gWalkMethods, 1);
 
 // ---- extensions of host classes ----
 int32_t PathLength(REALfolderItem item) {

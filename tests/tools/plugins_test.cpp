@@ -107,6 +107,12 @@ const ScriptCase kYield[] = {
     {"FailingYieldInsideAnExpression",
      "Dim w As New WalkFixture\nSub Yield()\n  Print nothing\nEnd Sub\nDim n As Integer = w.Run(2) + Len(3)",
      "3:9: unknown name nothing"},
+    // A yield from a destructor while a Return unwinds runs Yield, and the Return keeps its value.
+    {"YieldWhileAReturnUnwinds",
+     "Dim log As String\nSub Yield()\n  Dim mark As String = \"y\"\n  log = log + mark\nEnd Sub\n"
+     "Function Make() As Integer\n  Dim temp As New WalkFixture\n  Return 7\nEnd Function\n"
+     "Sub Drop()\n  Dim temp As New WalkFixture\n  Dim after As Integer = 1\nEnd Sub\nPrint Make(), log\nDrop\nPrint log",
+     "7 y\nyy\n"},
     // A loop whose condition only Yield changes is not refused.
     {"LoopEndedByYield",
      "Dim w As New WalkFixture\nDim done As Boolean\nDim rounds As Integer\nSub Yield()\n  If w.Steps = 2 Then done = True\nEnd Sub\n"
