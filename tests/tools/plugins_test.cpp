@@ -99,6 +99,10 @@ const ScriptCase kYield[] = {
      "  If turns = 1 Then Print \"inner run:\", w.Run(3), \"turns\", turns\n  Print \"turn\", turns, \"at step\", w.Steps\nEnd Sub\n"
      "Print w.Run(5), turns",
      "inner run: 3 turns 1\nturn 1 at step 3\nturn 2 at step 4\nturn 3 at step 5\n5 3\n"},
+    {"YieldCalledByTheScriptIsNotReentered",
+     "Dim w As New WalkFixture\nDim turns As Integer\nSub Yield()\n  turns = turns + 1\n  If turns = 1 Then Print w.Run(2)\n"
+     "End Sub\nYield\nPrint turns",
+     "2\n1\n"},
     // A Yield that fails stops the run with its own line, once the plug-in has returned; no further Yield runs.
     {"FailingYieldStopsTheRun",
      "Dim w As New WalkFixture\nSub Yield()\n  Print \"step\", w.Steps\n  If w.Steps = 2 Then Print 1 \\ 0\nEnd Sub\n"

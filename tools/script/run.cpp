@@ -217,7 +217,6 @@ struct Runner::State {
   std::vector<Frame> frames;
   std::map<std::string, const Routine*> routines;  // by lower-case name, while Run runs
   const Routine* yield = nullptr;  // the script's Sub Yield, run on every REALYieldToRB
-  bool inYield = false;            // a yield while Yield runs is not delivered again
   bool yieldFailed = false;        // Yield stopped with an error: the run stops with it
   Flow flow = Flow::kNormal;
   Value returned;                  // the value of the Return that set flow
@@ -608,11 +607,13 @@ struct Runner::State {
   }
 
   // REALYieldToRB: the host runs the script's Yield, as it runs a program's pending events. A yield that
-  // comes while Yield runs (a call from Yield into a plug-in that yields again) returns at once, so Yield
-  // never runs inside itself; after Yield failed none runs, and the run stops when the plug-in returns.
+  // comes while Yield runs (a call from Yield into a plug-in that yields again, or from a Yield the script
+  // called itself) returns at once, so Yield never runs inside itself; after Yield failed none runs, and the
+  // run stops when the plug-in returns.
   void OnYield() {
-    if (!yield || inYield || yieldFailed || frames.size() >= kMaxCalls) return;
-    inYield = true;
+    if (!yield || yieldFailed || frames.size() >= kMaxCalls) return;
+    for (const Frame& f : frames)
+      if (f.routine == yield) return;
     Flow interrupted = flow;  // a yield may come from a destructor while a Return or Exit unwinds
     Value pending = std::move(returned);
     flow = Flow::kNormal;
@@ -621,7 +622,6 @@ struct Runner::State {
     bool ok = Invoke(*yield, &none, &ignored);
     flow = interrupted;
     returned = std::move(pending);
-    inYield = false;
     if (!ok) yieldFailed = true;
   }
 
