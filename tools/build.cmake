@@ -15,9 +15,9 @@ if(WIN32)
   endforeach()
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/reference_rows.inc CONTENT "${REFERENCE_ROWS}")
 
-  target_sources(yvk PRIVATE ${SCRIPT_PARSER_SOURCES} ${SCRIPT_RUNNER_SOURCES} tools/reference.cpp)
+  target_sources(yvk PRIVATE ${SCRIPT_PARSER_SOURCES} ${SCRIPT_RUNNER_SOURCES} tools/reference.cpp tools/clock.cpp)
   target_include_directories(yvk PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-  set_source_files_properties(tools/yvk.cpp tools/reference.cpp ${SCRIPT_PARSER_SOURCES} ${SCRIPT_RUNNER_SOURCES}
+  set_source_files_properties(tools/yvk.cpp tools/reference.cpp tools/clock.cpp ${SCRIPT_PARSER_SOURCES} ${SCRIPT_RUNNER_SOURCES}
                               host/script_api.cpp PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra;-Wno-unused-parameter")
 
   # A plug-in with every kind of registration, for the tests only (kept out of dist/).

@@ -1,8 +1,9 @@
 // yvk: the plug-ins on the stand-in host, from the command line.
-//   yvk run [--answer N] <script.bas> [plugin.dll ...]
+//   yvk run [--clock MS] [--answer N] <script.bas> [plugin.dll ...]
 //                                                runs a script against the plug-ins (default: every DLL of the
 //                                                plug-in folder); with --answer, message boxes are printed and
-//                                                answer button N; without it, a message box stops the run
+//                                                answer button N; without it, a message box stops the run;
+//                                                with --clock, the plug-ins' clock moves MS ms at every reading
 //   yvk inspect [--brief] [plugin.dll ...]       prints what each plug-in registers, in order (--brief: a line each)
 //   yvk reference [out.md [plugin.dll ...]]      writes the reference of the plug-ins (docs/reference.md)
 //   yvk apply <plugin.dll> <in> <out> '<call>'   applies a Picture method to an image file
@@ -24,6 +25,7 @@
 
 #include "host/host.h"
 #include "host/script_api.h"
+#include "tools/clock.h"
 #include "tools/images.h"
 #include "tools/reference.h"
 #include "tools/script/parse.h"
@@ -222,6 +224,9 @@ bool LoadAll(const std::vector<std::string>& dlls, bool answer = false) {
   return true;
 }
 
+// --clock MS: the plug-ins read a simulated clock (0: the system's).
+DWORD gClockStep = 0;
+
 // Exit codes: 0 done, 1 a plug-in left a fault (or a file could not be loaded), 2 a script error.
 int Run(const char* file, const std::vector<std::string>& dlls, bool answer) {
   std::string text;
@@ -231,6 +236,7 @@ int Run(const char* file, const std::vector<std::string>& dlls, bool answer) {
   if (!script::Parse(text.data(), text.size(), &program, &error)) return PrintError(file, error), 2;
   gScript = file;
   if (!LoadAll(dlls, answer)) return 1;
+  if (gClockStep) UseSimulatedClock(host::PluginModules(), gClockStep);
   // The host starts Windows Sockets for its programs; the lookup plug-in relies on it.
   WSADATA sockets;
   bool socketsStarted = WSAStartup(MAKEWORD(2, 2), &sockets) == 0;
@@ -327,6 +333,18 @@ int main(int argc, char** argv) {
     }
   }
   if (argc) argc = kept;
+  if (argc >= 4 && strcmp(argv[1], "run") == 0 && strcmp(argv[2], "--clock") == 0) {
+    // Taken off the arguments, so that the others read as without it.
+    char* end = nullptr;
+    long step = strtol(argv[3], &end, 10);
+    if (end == argv[3] || *end || step < 1 || step > 60000) {
+      argc = 1;  // the usage
+    } else {
+      gClockStep = static_cast<DWORD>(step);
+      for (int k = 4; k <= argc; ++k) argv[k - 2] = argv[k];
+      argc -= 2;
+    }
+  }
   if (argc >= 3 && strcmp(argv[1], "run") == 0) {
     if (strcmp(argv[2], "--answer") != 0) return Run(argv[2], PluginsOr(argc, argv, 3), false);
     char* end = nullptr;
@@ -348,7 +366,7 @@ int main(int argc, char** argv) {
   if (argc == 6 && strcmp(argv[1], "apply") == 0) return Apply(argv[2], argv[3], argv[4], argv[5]);
   if (argc == 5 && strcmp(argv[1], "pattern") == 0) return Pattern(argv[2], atoi(argv[3]), atoi(argv[4]));
   fprintf(stderr,
-          "usage: yvk run [--answer N] <script.bas> [plugin.dll ...]\n"
+          "usage: yvk run [--clock MS] [--answer N] <script.bas> [plugin.dll ...]\n"
           "       yvk inspect [--brief] [plugin.dll ...]\n"
           "       yvk reference [out.md [plugin.dll ...]]\n"
           "       yvk apply <plugin.dll> <in image> <out image> '<Method(args)>'\n"

@@ -66,6 +66,16 @@ expect 2 'alert.bas: a plug-in showed a message box, caption Nil, text "Go?\r\nS
 grep -qF "pass --answer N" out.txt && ! grep -q pressed out.txt || { echo "the refused box:"; cat out.txt; status=1; }
 expect 2 "usage: yvk run" run --answer seven alert.bas
 expect 2 "usage: yvk run" run --answer 7
+# --clock MS: the plug-ins read a clock that moves MS ms at every reading and Sleep moves it instead of
+# waiting, so a minute's DelayYVK passes at once, with the same count of turns on every machine.
+printf 'Dim turns As Integer\nSub Yield()\n  turns = turns + 1\nEnd Sub\nDelayYVK 60\nPrint "turns", turns\n' > clock.bas
+expect 0 "turns 909" run --clock 16 clock.bas YVKMainPlugin.dll
+expect 2 "usage: yvk run" run --clock 0 clock.bas
+expect 2 "usage: yvk run" run --clock x clock.bas
+# A Yield that fails stops the run with its line, after the plug-in returned.
+printf 'Sub Yield()\n  Print 1 \\ 0\nEnd Sub\nDelayYVK 1\nPrint "not reached"\n' > failing.bas
+expect 2 "failing.bas:2:11: division by zero" run --clock 16 failing.bas YVKMainPlugin.dll
+! grep -q "not reached" out.txt || { echo "the run went on after Yield failed"; status=1; }
 # Windows Sockets are started for the script, as the host starts them for its programs.
 printf 'Print LookupHostbyNameYVK("localhost").AddressesCount > 0\n' > lookup.bas
 expect 0 "True" run lookup.bas YVKLookupPlugin.dll

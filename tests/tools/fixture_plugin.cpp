@@ -3,7 +3,8 @@
 // through functions (Integer, Double, String), a Single field, single and double results, ByRef parameters
 // of every kind (two of one type, to which a script may pass one variable twice),
 // an assignable method and one that is only assigned, extensions of each host class, global methods,
-// and two that fault on purpose.
+// two that fault on purpose, and a loop that yields to the host and stops on Cancel, as a walk does (its
+// destructor yields too).
 #include <string.h>
 
 #include <string>
@@ -102,6 +103,33 @@ MethodEntry gBlockMethods[] = {{FN(BlockTagged), 0, "Tagged as boolean", kRecord
 ClassDefinition gBlockClass = MakeClass("BlockFixture", "MemoryBlock", sizeof(Block), 0, 0, gBlockProperties, 1,
                                         gBlockMethods, 1);
 
+// ---- WalkFixture, a loop that hands the host a turn at every step ----
+struct Walk {
+  int32_t cancel;
+  int32_t steps;
+};
+extern ClassDefinition gWalkClass;
+Walk* WalkOf(REALobject o) { return reinterpret_cast<Walk*>(reinterpret_cast<uint8_t*>(o) + gWalkClass.instanceDataOffset); }
+// Counts Steps up to limit, yielding after each, until the program sets Cancel; gives the steps made.
+int32_t WalkRun(REALobject o, int32_t limit) {
+  WalkOf(o)->cancel = 0;
+  WalkOf(o)->steps = 0;
+  while (WalkOf(o)->steps < limit && !WalkOf(o)->cancel) {
+    ++WalkOf(o)->steps;
+    REALYieldToRB();
+  }
+  return WalkOf(o)->steps;
+}
+// Its destructor hands the host a turn too, as a display fading back does.
+void WalkDestructor(REALobject) { REALYieldToRB(); }
+PropertyEntry gWalkProperties[] = {
+    {0, "Cancel", "Boolean", kRecordFlags, StandardAccessor, StandardAccessor, offsetof(Walk, cancel), {}},
+    {0, "Steps", "Integer", kRecordFlags, StandardAccessor, 0, offsetof(Walk, steps), {}},
+};
+MethodEntry gWalkMethods[] = {{FN(WalkRun), 0, "Run(limit as integer) as integer", kRecordFlags}};
+ClassDefinition gWalkClass =
+    MakeClass("WalkFixture", 0, sizeof(Walk), 0, FN(WalkDestructor), gWalkProperties, 2, gWalkMethods, 1);
+
 // ---- extensions of host classes ----
 int32_t PathLength(REALfolderItem item) {
   REALstring path = REALpathFromFolderItem(item);
@@ -176,6 +204,7 @@ void RegisterPlugin() {
   RegisterClassRecord(gShapeClass);
   RegisterClassRecord(gSquareClass);
   RegisterClassRecord(gBlockClass);
+  RegisterClassRecord(gWalkClass);
   RegisterExtensionRecord(gItemExtension);
   RegisterExtensionRecord(gObjectExtension);
   RegisterExtensionRecord(gWindowExtension);

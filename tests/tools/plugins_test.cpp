@@ -81,6 +81,60 @@ const ScriptCase kPlugins[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Fixture, PluginsTest, ::testing::ValuesIn(kPlugins), ScriptCaseName);
 
+// Sub Yield runs on every REALYieldToRB of a plug-in (here the fixture's WalkFixture.Run, which yields after
+// every step and stops on Cancel, as the directory walk does).
+const ScriptCase kYield[] = {
+    {"PrintsAndCancels",
+     "Dim w As New WalkFixture\nSub Yield()\n  Print \"step\", w.Steps\n  If w.Steps = 3 Then w.Cancel = True\nEnd Sub\n"
+     "Print w.Run(10), w.Cancel",
+     "step 1\nstep 2\nstep 3\n3 True\n"},
+    // Yield sees the top level's variables, not the locals of the Sub that made the call.
+    {"SeesTheTopLevel",
+     "Dim w As New WalkFixture\nDim seen As String\nSub Yield()\n  seen = seen + Str(w.Steps)\nEnd Sub\n"
+     "Sub Walk(n As Integer)\n  Dim local As Integer = n\n  Print w.Run(n)\nEnd Sub\nWalk 3\nPrint seen",
+     "3\n123\n"},
+    {"DoesNotSeeTheCallersLocals",
+     "Dim w As New WalkFixture\nSub Yield()\n  Print local\nEnd Sub\nSub Walk()\n  Dim local As Integer\n  Print w.Run(2)\nEnd Sub\nWalk",
+     "3:9: unknown name local"},
+    // A call from Yield into the plug-in that is yielding runs; its own yields do not run Yield again.
+    {"ReentryRunsWithoutNestedYields",
+     "Dim w As New WalkFixture\nDim turns As Integer\nSub Yield()\n  turns = turns + 1\n"
+     "  If turns = 1 Then Print \"inner run:\", w.Run(3), \"turns\", turns\n  Print \"turn\", turns, \"at step\", w.Steps\nEnd Sub\n"
+     "Print w.Run(5), turns",
+     "inner run: 3 turns 1\nturn 1 at step 3\nturn 2 at step 4\nturn 3 at step 5\n5 3\n"},
+    {"YieldCalledByTheScriptIsNotReentered",
+     "Dim w As New WalkFixture\nDim turns As Integer\nSub Yield()\n  turns = turns + 1\n  If turns = 1 Then Print w.Run(2)\n"
+     "End Sub\nYield\nPrint turns",
+     "2\n1\n"},
+    // A Yield that fails stops the run with its own line, once the plug-in has returned; no further Yield runs.
+    {"FailingYieldStopsTheRun",
+     "Dim w As New WalkFixture\nSub Yield()\n  Print \"step\", w.Steps\n  If w.Steps = 2 Then Print 1 \\ 0\nEnd Sub\n"
+     "Print w.Run(5)\nPrint \"not reached\"",
+     "step 1\nstep 2\n4:31: division by zero"},
+    {"FailingYieldInsideAnExpression",
+     "Dim w As New WalkFixture\nSub Yield()\n  Print nothing\nEnd Sub\nDim n As Integer = w.Run(2) + Len(3)",
+     "3:9: unknown name nothing"},
+    // A yield from a destructor while a Return unwinds runs Yield, and the Return keeps its value.
+    {"YieldWhileAReturnUnwinds",
+     "Dim log As String\nSub Yield()\n  Dim mark As String = \"y\"\n  log = log + mark\nEnd Sub\n"
+     "Function Make() As Integer\n  Dim temp As New WalkFixture\n  Return 7\nEnd Function\n"
+     "Sub Drop()\n  Dim temp As New WalkFixture\n  Dim after As Integer = 1\nEnd Sub\nPrint Make(), log\nDrop\nPrint log",
+     "7 y\nyy\n"},
+    // A loop whose condition only Yield changes is not refused.
+    {"LoopEndedByYield",
+     "Dim w As New WalkFixture\nDim done As Boolean\nDim rounds As Integer\nSub Yield()\n  If w.Steps = 2 Then done = True\nEnd Sub\n"
+     "While Not done\n  rounds = rounds + 1\n  Dim got As Integer = w.Run(rounds)\nWend\nPrint rounds",
+     "2\n"},
+    // Without a Sub Yield the plug-in's turns go by unseen.
+    {"NoYieldDeclared", "Dim w As New WalkFixture\nPrint w.Run(4), w.Steps", "4 4\n"},
+    // Calls without parentheses reach every kind of plug-in method, ByRef arguments included.
+    {"CallsWithoutParentheses",
+     "Dim s As New ShapeFixture\nDim amount As Double = 1.5\nDim note As String\ns.Grow amount, note\nDim n As Integer\n"
+     "AddBothFixture n, n\nDim flag As Boolean\nDim c As Color\nToggleFixture flag, c\nPrint amount, note, n, flag, c",
+     "3 grown 11 True &cFFFFFF\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Yield, PluginsTest, ::testing::ValuesIn(kYield), ScriptCaseName);
+
 TEST(LoadAlso, KeepsEveryPluginLoadedUntilUnloadAll) {
   host::UnloadAll();
   EXPECT_FALSE(host::LoadAlso("NoSuchPlugin.dll"));

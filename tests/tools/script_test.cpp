@@ -103,6 +103,11 @@ const ScriptCase kHost[] = {
      "Print m.Size, m.Byte(0), m.Short(2), m.UShort(2), m.Byte(4), m.Long(4), m.Double(8), Len(m.StringValue(4, 4))\n"
      "Dim n As New MemoryBlock(0)\nPrint n.Size",
      "16 2 -2 65534 4 16909060 1.5 4\n0\n"},
+    {"ChildAndCreateAsFolder",
+     "Dim f As FolderItem = GetFolderItem(\"script_test_folder\")\nf.CreateAsFolder\nf.CreateAsFolder\n"
+     "Print f.Directory, f.Child(\"inner.txt\").Name, f.Child(\"inner.txt\").Exists, "
+     "GetFolderItem(\"C:\\\").Child(\"windows\").AbsolutePath",
+     "True inner.txt False C:\\windows\n"},
     {"FolderItemsAndApp",
      "Dim f As FolderItem = GetFolderItem(\"C:\\nowhere\\file.txt\")\nPrint f.Name, f.AbsolutePath, f.Exists, f.Directory\n"
      "Print GetFolderItem(\"C:\\\\\").Directory, App, New Window, New PopupMenu",
@@ -200,5 +205,126 @@ const ScriptCase kErrors[] = {
     {"ErrorAfterOutput", "Print 1\nDim p As New Picture(2, 2)\nPrint p.Nothing", "1\n3:9: Picture has no member Nothing"},
 };
 INSTANTIATE_TEST_SUITE_P(Errors, ScriptTest, ::testing::ValuesIn(kErrors), ScriptCaseName);
+
+// ---- Subs and Functions ----
+const ScriptCase kRoutines[] = {
+    {"SubsAndFunctionsCalledLikeGlobals",
+     "Dim total As Integer\nSub Add(x As Integer)\n  total = total + x\nEnd Sub\nFunction Twice(x As Double) As Double\n"
+     "  Return x * 2\nEnd Function\nAdd 3\nAdd(4)\nPrint total, Twice(1.25), Twice(total), twice(1) + 1",
+     "7 2.5 14 3\n"},
+    // ByVal is the default: the callee changes its own copy; a ByRef parameter is the caller's variable.
+    {"ByValAndByRef",
+     "Sub Change(a As Integer, ByVal b As Integer, ByRef c As Integer, ByRef s As String)\n  a = a + 1\n  b = b + 1\n"
+     "  c = c + 1\n  s = s + \"!\"\nEnd Sub\nDim x As Integer = 1\nDim y As Integer = 2\nDim z As Integer = 3\n"
+     "Dim t As String = \"hi\"\nChange x, y, z, t\nChange(x, y, z, t)\nPrint x, y, z, t",
+     "1 2 5 hi!!\n"},
+    // A ByRef parameter handed on, ByRef again, to another Sub and to a plug-in.
+    {"ByRefHandedOn",
+     "Sub Bump(ByRef n As Integer)\n  n = n + 1\nEnd Sub\nSub BumpTwice(ByRef n As Integer)\n  Bump n\n  Bump(n)\nEnd Sub\n"
+     "Sub Count(p As Picture, ByRef n As Integer)\n  Dim r As MemoryBlock\n  Dim g As MemoryBlock\n  Dim b As MemoryBlock\n"
+     "  p.CountColorsYVK r, b, g, n\nEnd Sub\nDim k As Integer\nBumpTwice k\nDim colours As Integer\n"
+     "Count New Picture(3, 2), colours\nPrint k, colours",
+     "2 6\n"},
+    {"Recursion",
+     "Function Fib(n As Integer) As Integer\n  If n < 2 Then Return n\n  Return Fib(n - 1) + Fib(n - 2)\nEnd Function\n"
+     "Function IsEven(n As Integer) As Boolean\n  If n = 0 Then Return True\n  Return IsOdd(n - 1)\nEnd Function\n"
+     "Function IsOdd(n As Integer) As Boolean\n  If n = 0 Then Return False\n  Return IsEven(n - 1)\nEnd Function\n"
+     "Print Fib(15), IsEven(10), IsOdd(7), IsEven(199)",
+     "610 True True False\n"},
+    // A Function without a Return gives its type's default; Exit Sub and Exit Function leave at once.
+    {"ReturnAndExit",
+     "Function Sign(x As Double) As Integer\n  If x > 0 Then Return 1\n  If x < 0 Then Return -1\nEnd Function\n"
+     "Function Label(n As Integer) As String\n  If n = 0 Then Exit Function\n  Return \"n\" + Str(n)\nEnd Function\n"
+     "Sub Early(n As Integer)\n  If n > 1 Then Exit Sub\n  Print \"small\", n\nEnd Sub\n"
+     "Function Half(n As Integer) As Double\n  Return n / 2\nEnd Function\n"
+     "Print Sign(5), Sign(-2.5), Sign(0), \"[\" + Label(0) + \"]\", Label(3), Half(3)\nEarly 1\nEarly 2",
+     "1 -1 0 [] n3 1.5\nsmall 1\n"},
+    {"ReturnFromInsideLoops",
+     "Function FirstSquareAbove(limit As Integer) As Integer\n  Dim i As Integer\n  While True\n    i = i + 1\n"
+     "    For j As Integer = 1 To 3\n      If i * i > limit Then Return i * i\n    Next\n  Wend\nEnd Function\n"
+     "Print FirstSquareAbove(50), FirstSquareAbove(0)",
+     "64 1\n"},
+    // A routine sees the top level's variables, hides them with its own, and keeps none of its own between calls.
+    {"Scopes",
+     "Dim x As Integer = 1\nSub Shadow(x As String)\n  Print x\nEnd Sub\nFunction Count() As Integer\n  Dim calls As Integer\n"
+     "  calls = calls + 1\n  x = x + calls\n  Return calls\nEnd Function\nShadow \"local\"\nPrint Count, Count(), x\nCount\nPrint x",
+     "local\n1 1 3\n4\n"},
+    {"TopLevelReturnEndsTheScript", "Print 1\nIf True Then Return\nPrint 2", "1\n"},
+    {"RecursionWithoutEnd", "Sub Forever(n As Integer)\n  Forever n + 1\nEnd Sub\nForever 0",
+     "2:3: calls nested 200 deep: Forever recurses without end"},
+    {"RecursionInAnExpression", "Function Deep(n As Integer) As Integer\n  Return Deep(n + 1) + 1\nEnd Function\nPrint Deep(0)",
+     "2:10: calls nested 200 deep: Deep recurses without end"},
+    {"RoutineArgumentCount", "Sub S(a As Integer)\nEnd Sub\nS 1, 2", "3:1: S takes 1 argument(s), not 2"},
+    {"RoutineArgumentType", "Sub S(a As Integer)\nEnd Sub\nS \"x\"", "3:3: cannot pass String as a (Integer) of S"},
+    {"ByRefNeedsAVariable", "Sub S(ByRef a As Integer)\nEnd Sub\nS 5", "3:3: ByRef a of S takes a variable of type Integer"},
+    {"ByRefNeedsTheType", "Sub S(ByRef a As Integer)\nEnd Sub\nDim d As Double\nS d",
+     "4:3: ByRef a of S takes a variable of type Integer"},
+    {"SubGivesNoValue", "Sub S()\nEnd Sub\nPrint S", "3:7: S gives no value"},
+    {"ReturnOfTheWrongType", "Function F() As Integer\n  Return \"x\"\nEnd Function\nPrint F", "2:10: cannot return String from F (Integer)"},
+    {"UnknownParameterType", "Sub S(a As Foo)\nEnd Sub\nS 1", "1:7: unknown type Foo"},
+    {"UnknownResultType", "Function F() As Foo\nEnd Function\nPrint F", "1:1: unknown type Foo"},
+    {"VariableNamedLikeASub", "Sub S()\nEnd Sub\nDim s As Integer", "3:1: s is the name of a Sub"},
+    {"LocalsStayInside", "Sub S()\n  Dim inner As Integer\nEnd Sub\nS\nPrint inner", "5:7: unknown name inner"},
+    {"CallersLocalsAreNotSeen", "Sub Show()\n  Print hidden\nEnd Sub\nSub Outer()\n  Dim hidden As Integer\n  Show\nEnd Sub\nOuter",
+     "2:9: unknown name hidden"},
+};
+INSTANTIATE_TEST_SUITE_P(Routines, ScriptTest, ::testing::ValuesIn(kRoutines), ScriptCaseName);
+
+// ---- the dialect's everyday forms ----
+const ScriptCase kEveryday[] = {
+    {"SingleLineIf",
+     "For i As Integer = 1 To 4\n  If i Mod 2 = 0 Then Print i, \"even\" Else Print i, \"odd\"\n  If i = 3 Then Print \"three\"\nNext\n"
+     "Dim x As Integer\nIf True Then x = 5 Else x = 6\nIf x = 5 Then Print \"five\" Else Print \"not five\"\n"
+     "If x = 6 Then Print \"six\" Else Print\nIf x = 5 Then Print Else Print \"not five\"",
+     "1 odd\n2 even\n3 odd\nthree\n4 even\nfive\n\n\n"},
+    {"CallsWithoutParentheses",
+     "Dim p As New Picture(2, 1)\nDim r As MemoryBlock\nDim g As MemoryBlock\nDim b As MemoryBlock\nDim n As Integer\n"
+     "p.CountColorsYVK r, b, g, n\nPrint n\nDim pal As New PaletteYVK\npal.Close\nIf n = 2 Then p.CountColorsYVK r, b, g, n Else Print \"no\"\n"
+     "p.CountColorsYVK (r), b, g, n\nPrint n, r.Size",
+     "2\n2 1024\n"},
+    {"WhileWend", "Dim n As Integer = 1\nWhile n < 100\n  n = n * 3\nWend\nPrint n\nWhile False\n  Print \"never\"\nWend", "243\n"},
+    {"DoLoop",
+     "Dim n As Integer\nDo\n  n = n + 1\nLoop Until n >= 3\nPrint n\nDo Until n = 0\n  n = n - 1\nLoop\nPrint n\n"
+     "Do\n  n = n + 1\n  If n = 4 Then Exit Do\nLoop\nPrint n\nDo\n  Print \"once\"\nLoop Until True",
+     "3\n0\n4\nonce\n"},
+    // Each Exit leaves the innermost loop of its kind, whatever other loops lie between.
+    {"ExitTheInnermostLoopOfItsKind",
+     "Dim hits As String\nFor i As Integer = 1 To 3\n  Dim j As Integer = 0\n  While j < 5\n    j = j + 1\n"
+     "    If j = 2 Then Exit While\n  Wend\n  hits = hits + Str(j)\n  If i = 2 Then Exit For\nNext\nPrint hits\n"
+     "For i As Integer = 1 To 3\n  Do\n    While True\n      Exit For\n    Wend\n  Loop\n  Print \"never\"\nNext\nPrint \"out\"",
+     "22\nout\n"},
+    // Loops whose condition the body changes through a ByRef argument or a Sub run as they should.
+    {"LoopsChangedThroughCalls",
+     "Dim n As Integer\nSub Bump(ByRef k As Integer)\n  k = k + 1\nEnd Sub\nWhile n < 3\n  Bump n\nWend\n"
+     "Dim m As Integer\nSub BumpM()\n  m = m + 1\nEnd Sub\nDo Until m = 2\n  BumpM\nLoop\nPrint n, m",
+     "3 2\n"},
+    // Literals beyond 32 bits are Doubles; a Double holding a whole number below 2^53 prints every digit.
+    {"WholeDoubles",
+     "Print 5000000000, 5000000004 - 1, -2147483649, 2147483648, 9007199254740991, 9007199254740992, 1e20, 0.5, -0.25, "
+     "123456.7, 1e3, -0\nDim d As Double = 4294967296\nPrint d / 2, Str(d * 1024), Str(1 / 3), 2.5e-8",
+     "5000000000 5000000003 -2147483649 2147483648 9007199254740991 9.007199e+15 1e+20 0.5 -0.25 123456.7 1000 0\n"
+     "2147483648 4398046511104 0.3333333 2.5e-08\n"},
+    {"BigLiteralIsNoInteger", "Dim i As Integer = 5000000000", "1:20: cannot assign Double to i (Integer)"},
+    // Loops that nothing can end stop with an error before they run away.
+    {"WhileThatCannotEnd", "While True\nWend", "1:7: the condition of While at line 1 cannot change: the loop never ends"},
+    {"WhileWhoseVariableStays", "Dim n As Integer\nDim m As Integer\nWhile n < 3\n  m = m + 1\nWend",
+     "3:9: the condition of While at line 3 cannot change: the loop never ends"},
+    {"DoUntilThatCannotEnd", "Dim n As Integer\nPrint \"first\"\nDo\n  Print \"once\"\nLoop Until n > 0",
+     "first\nonce\n5:14: the condition of Do at line 3 cannot change: the loop never ends"},
+    {"DoWithoutEnd", "Do\n  Print 1\nLoop", "1:1: Do at line 1 has no condition and no Exit: the loop never ends"},
+    {"WhileNeedsABoolean", "While 1\nWend", "1:7: While needs a Boolean, not Integer"},
+    {"UntilNeedsABoolean", "Do\nLoop Until \"x\"", "2:12: Until needs a Boolean, not String"},
+};
+INSTANTIATE_TEST_SUITE_P(Everyday, ScriptTest, ::testing::ValuesIn(kEveryday), ScriptCaseName);
+
+// The runner stops a script that nests deeper than its stack allows with an error, not a crash.
+TEST_F(PictureTest, DeepNestingStopsWithAnError) {
+  std::string nested;
+  for (int k = 0; k < 90; ++k) nested += "1 * (";
+  std::string deep = "Function F(n As Integer) As Integer\n  If n = 0 Then Return 0\n  Return " + nested + "F(n - 1)" +
+                     std::string(90, ')') + "\nEnd Function\nPrint F(199)";
+  std::string out = RunScript(deep);
+  EXPECT_NE(out.find("the script nests calls and expressions too deeply to run"), std::string::npos) << out;
+}
 
 }  // namespace

@@ -4,6 +4,11 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
+
 namespace script {
 namespace {
 
@@ -19,7 +24,7 @@ struct Token {
   std::string lower;  // name in lower case
   int32_t integer = 0;
   double number = 0;
-  bool onlyNegated = false;  // 2147483648, which is an Integer only after a minus
+  bool onlyNegated = false;  // 2147483648: an Integer after a minus, else a Double
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -29,9 +34,10 @@ bool IsNameChar(char c) { return IsNameStart(c) || IsDigit(c); }
 int HexValue(char c) { return IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10; }
 
 bool IsKeyword(const std::string& lower) {
-  static const char* const kKeywords[] = {"dim",  "as",   "new",  "if",    "then",  "else", "elseif",
-                                          "end",  "endif", "for", "to",    "step",  "next", "print",
-                                          "and",  "or",   "not",  "mod",   "true",  "false", "nil", "rem"};
+  static const char* const kKeywords[] = {
+      "dim", "as",  "new", "if",  "then",  "else",  "elseif", "end",   "endif",  "for",      "to",     "step",
+      "next", "print", "and", "or", "not", "mod", "true", "false", "nil", "rem", "sub", "function", "return",
+      "exit", "while", "wend", "do", "loop", "until", "byref", "byval"};
   for (const char* k : kKeywords)
     if (lower == k) return true;
   return false;
@@ -147,7 +153,12 @@ class Scanner {
     int64_t v = 0;
     for (char d : digits) {
       v = v * 10 + (d - '0');
-      if (v > 2147483648LL) return Fail(error, t->at, "integer " + digits.substr(0, 20) + " is out of range");
+      if (v > 2147483648LL) {
+        // Beyond 32 bits an integer literal is a Double, as in the host's language.
+        t->kind = Tok::kDouble;
+        t->number = DecimalValue(digits);
+        return true;
+      }
     }
     t->kind = Tok::kInteger;
     t->onlyNegated = v == 2147483648LL;
@@ -207,12 +218,18 @@ class Parser {
 
   bool Start() { return Advance(); }
 
+  // Top-level statements with the Subs and Functions among them.
   bool Program(script::Program* program) {
-    if (!Block(&program->statements)) return false;
-    if (tok_.kind == Tok::kEnd) return true;
-    // A block ends early only on Else, ElseIf, End or Next, which have no If or For here.
-    if (IsName("next")) return Fail(tok_.at, "Next without For");
-    return Fail(tok_.at, tok_.text + " without If");
+    for (;;) {
+      if (!Block(&program->statements)) return false;
+      if (tok_.kind == Tok::kEnd) break;
+      if (!IsName("sub") && !IsName("function")) return Stray();
+      Routine r;
+      if (!Declaration(&r)) return false;
+      program->routines.push_back(std::move(r));
+      if (!EndOfLine()) return false;
+    }
+    return YieldIsNotReentered(*program);
   }
 
   // One expression and nothing after it but line ends.
@@ -272,14 +289,42 @@ class Parser {
     return true;
   }
 
-  // Statements up to the end of the script or a line that begins with Else, ElseIf, End or Next.
+  // A keyword as messages write it, whatever case the script used: "For", "Sub".
+  std::string Word() const {
+    std::string w = tok_.lower;
+    if (!w.empty()) w[0] = static_cast<char>(w[0] - 'a' + 'A');
+    return w;
+  }
+
+  // A line that begins with a word closing a block nobody opened.
+  bool Stray() {
+    if (IsName("next")) return Fail(tok_.at, "Next without For");
+    if (IsName("wend")) return Fail(tok_.at, "Wend without While");
+    if (IsName("loop")) return Fail(tok_.at, "Loop without Do");
+    if (IsName("end")) {
+      Position at = tok_.at;
+      if (!Advance()) return false;
+      if (IsName("sub") || IsName("function")) return Fail(at, "End " + Word() + " without " + Word());
+      return Fail(at, "End without If");
+    }
+    return Fail(tok_.at, tok_.text + " without If");
+  }
+
+  // Statements up to the end of the script or a line that begins with a word that closes a block
+  // (Else, ElseIf, End, Next, Wend, Loop) or declares a Sub or Function.
   bool Block(std::vector<Stmt>* body) {
     for (;;) {
       while (tok_.kind == Tok::kLine)
         if (!Advance()) return false;
       if (tok_.kind == Tok::kEnd || IsName("else") || IsName("elseif") || IsName("end") || IsName("endif") ||
-          IsName("next"))
+          IsName("next") || IsName("wend") || IsName("loop"))
         return true;
+      if (IsName("sub") || IsName("function")) {
+        if (depth_ > 0 || routine_)
+          return Fail(tok_.at, "a " + Word() + " is declared at the top level, not inside " +
+                                   (routine_ ? "a Sub or Function" : "a block"));
+        return true;
+      }
       Stmt s;
       if (!Statement(&s)) return false;
       body->push_back(std::move(s));
@@ -287,12 +332,19 @@ class Parser {
     }
   }
 
-  bool Statement(Stmt* s) {
+  // One statement; inline: the statement of a single-line If, which an Else may follow.
+  bool Statement(Stmt* s, bool inline_ = false) {
     s->at = tok_.at;
+    if (inline_ && (IsName("dim") || IsName("if") || IsName("for") || IsName("while") || IsName("do")))
+      return Fail(tok_.at, "a single-line If takes a simple statement, not " + Word());
     if (IsName("dim")) return Dim(s);
     if (IsName("print")) return Print(s);
     if (IsName("if")) return If(s);
     if (IsName("for")) return For(s);
+    if (IsName("while")) return While(s);
+    if (IsName("do")) return Do(s);
+    if (IsName("return")) return Return(s, inline_);
+    if (IsName("exit")) return Exit(s);
     if (tok_.kind == Tok::kName && IsKeyword(tok_.lower)) return Fail(tok_.at, "unexpected '" + tok_.text + "'");
     if (tok_.kind != Tok::kName) return Fail(tok_.at, "expected a statement, found " + Describe());
     if (!Postfix(&s->target)) return false;
@@ -301,8 +353,215 @@ class Parser {
       return Advance() && Expression(&s->value);
     }
     s->kind = StmtKind::kCall;
+    Expr& call = *s->target;
+    bool callable = call.kind == ExprKind::kName || call.kind == ExprKind::kMember;
+    // Arguments without parentheses: Method a, b. Method (a), b is the same call, its first argument in
+    // parentheses.
+    bool bare = callable && !call.called && BeginsArgument();
+    bool parenthesisedFirst = callable && call.called && call.args.size() == 1 && IsSymbol(",");
+    if (bare || parenthesisedFirst) {
+      call.called = true;
+      if (parenthesisedFirst && !Advance()) return false;
+      for (;;) {
+        std::unique_ptr<Expr> e;
+        if (!Expression(&e)) return false;
+        call.args.push_back(std::move(e));
+        if (!IsSymbol(",")) break;
+        if (!Advance()) return false;
+      }
+    }
     s->value = std::move(s->target);
-    if (!AtLineEnd()) return Fail(tok_.at, "expected '=' or end of line, found " + Describe());
+    if (!AtLineEnd() && !(inline_ && IsName("else")))
+      return Fail(tok_.at, "expected '=', arguments or end of line, found " + Describe());
+    return true;
+  }
+
+  // Whether the token can begin an argument written without parentheses. A '+' cannot, so that
+  // "x + 1" stays an error rather than a call of x.
+  bool BeginsArgument() const {
+    switch (tok_.kind) {
+      case Tok::kInteger:
+      case Tok::kDouble:
+      case Tok::kString:
+      case Tok::kColor: return true;
+      case Tok::kName:
+        return !IsKeyword(tok_.lower) || IsName("true") || IsName("false") || IsName("nil") || IsName("new") ||
+               IsName("not");
+      case Tok::kSymbol: return IsSymbol("-");
+      default: return false;
+    }
+  }
+
+  // Return [value]: a Function's needs its value, any other takes none (at the top level it ends the script).
+  bool Return(Stmt* s, bool inline_) {
+    s->kind = StmtKind::kReturn;
+    if (!Advance()) return false;
+    bool ends = AtLineEnd() || (inline_ && IsName("else"));
+    if (routine_ && routine_->function) {
+      if (ends) return Fail(s->at, "Return in a Function needs a value");
+      return Expression(&s->value);
+    }
+    if (!ends) return Fail(tok_.at, routine_ ? "Return in a Sub takes no value" : "Return at the top level takes no value");
+    return true;
+  }
+
+  // Exit For, Exit While, Exit Do: the innermost loop of that kind; Exit Sub, Exit Function.
+  bool Exit(Stmt* s) {
+    s->kind = StmtKind::kExit;
+    if (!Advance()) return false;
+    static const char* const kKinds[] = {"for", "while", "do", "sub", "function"};
+    bool known = false;
+    for (const char* k : kKinds) known = known || IsName(k);
+    if (!known) return Fail(tok_.at, "expected For, While, Do, Sub or Function after Exit, found " + Describe());
+    s->name = tok_.lower;
+    bool inside;
+    if (s->name == "sub" || s->name == "function")
+      inside = routine_ && routine_->function == (s->name == "function");
+    else
+      inside = std::find(loops_.begin(), loops_.end(), s->name) != loops_.end();
+    if (!inside) return Fail(tok_.at, "Exit " + Word() + " outside a " + Word());
+    return Advance();
+  }
+
+  // While cond ... Wend.
+  bool While(Stmt* s) {
+    s->kind = StmtKind::kWhile;
+    Position opened = tok_.at;
+    if (!Enter(opened) || !Advance() || !Expression(&s->value) || !EndOfLine() || !Loop("while", &s->body)) return false;
+    if (!IsName("wend")) return Fail(tok_.at, "While at line " + std::to_string(opened.line) + " has no Wend");
+    --depth_;
+    return Advance();
+  }
+
+  // Do [Until cond] ... Loop [Until cond].
+  bool Do(Stmt* s) {
+    s->kind = StmtKind::kDo;
+    Position opened = tok_.at;
+    if (!Enter(opened) || !Advance()) return false;
+    if (IsName("until") && (!Advance() || !Expression(&s->value))) return false;
+    if (!EndOfLine() || !Loop("do", &s->body)) return false;
+    if (!IsName("loop")) return Fail(tok_.at, "Do at line " + std::to_string(opened.line) + " has no Loop");
+    --depth_;
+    if (!Advance()) return false;
+    return !IsName("until") || (Advance() && Expression(&s->limit));
+  }
+
+  // The body of a loop, inside which Exit of its kind is allowed.
+  bool Loop(const char* kind, std::vector<Stmt>* body) {
+    loops_.push_back(kind);
+    bool ok = Block(body);
+    loops_.pop_back();
+    return ok;
+  }
+
+  // Sub name[(params)] ... End Sub, Function name[(params)] As type ... End Function.
+  bool Declaration(Routine* r) {
+    r->at = tok_.at;
+    r->function = IsName("function");
+    const std::string kind = r->function ? "Function" : "Sub";
+    if (!Advance()) return false;
+    Position nameAt = tok_.at;
+    if (!Name(&r->name, "a name")) return false;
+    auto earlier = declared_.emplace(Lower(r->name), r->at.line);
+    if (!earlier.second)
+      return Fail(nameAt, r->name + " is already declared at line " + std::to_string(earlier.first->second));
+    if (IsSymbol("(") && !Parameters(&r->params)) return false;
+    if (r->function && (!Expect("as", "As and the result type") || !Name(&r->type, "a type"))) return false;
+    if (Lower(r->name) == "yield") {
+      // The host calls Yield on its own, with nothing to pass.
+      if (r->function) return Fail(r->at, "Yield is a Sub, not a Function");
+      if (!r->params.empty()) return Fail(r->params[0].at, "Sub Yield takes no parameters");
+    }
+    if (!EndOfLine()) return false;
+    routine_ = r;
+    bool ok = Block(&r->body);
+    routine_ = nullptr;
+    if (!ok) return false;
+    const std::string opened = kind + " " + r->name + " at line " + std::to_string(r->at.line);
+    if (tok_.kind == Tok::kEnd) return Fail(tok_.at, opened + " has no End " + kind);
+    if (!IsName("end")) return Stray();
+    Position endAt = tok_.at;
+    if (!Advance()) return false;
+    if (IsName(r->function ? "function" : "sub")) return Advance();
+    if (IsName("sub") || IsName("function")) return Fail(endAt, "End " + Word() + " closes " + opened);
+    if (IsName("if")) return Fail(endAt, "End without If");
+    return Fail(tok_.at, "expected " + kind + " after End, found " + Describe());
+  }
+
+  // ( [ByVal|ByRef] name As type, ... )
+  bool Parameters(std::vector<Parameter>* params) {
+    if (!Advance()) return false;
+    if (IsSymbol(")")) return Advance();
+    for (;;) {
+      Parameter p;
+      p.at = tok_.at;
+      if (IsName("byref") || IsName("byval")) {
+        p.byRef = IsName("byref");
+        if (!Advance()) return false;
+      }
+      Position nameAt = tok_.at;
+      if (!Name(&p.name, "a parameter name") || !Expect("as", "As") || !Name(&p.type, "a type")) return false;
+      for (const Parameter& q : *params)
+        if (Lower(q.name) == Lower(p.name)) return Fail(nameAt, "parameter " + p.name + " is declared twice");
+      params->push_back(std::move(p));
+      if (IsSymbol(")")) return Advance();
+      if (!Expect(",", "',' or ')'")) return false;
+    }
+  }
+
+  // ---- a Yield that would call itself ----
+
+  // Every name used as a value or called, with where: a call of a Sub or Function is among them.
+  static void NamesIn(const Expr& e, std::vector<std::pair<std::string, Position>>* names) {
+    if (e.kind == ExprKind::kName) names->emplace_back(Lower(e.text), e.at);
+    if (e.left) NamesIn(*e.left, names);
+    if (e.right) NamesIn(*e.right, names);
+    for (const auto& a : e.args) NamesIn(*a, names);
+  }
+  static void NamesIn(const std::vector<Stmt>& body, std::vector<std::pair<std::string, Position>>* names) {
+    for (const Stmt& s : body) {
+      for (const Expr* e : {s.target.get(), s.value.get(), s.limit.get(), s.step.get()})
+        if (e) NamesIn(*e, names);
+      for (const auto& a : s.args) NamesIn(*a, names);
+      NamesIn(s.body, names);
+      NamesIn(s.elseBody, names);
+    }
+  }
+
+  // The host does not call Yield again while it runs, so a Yield that calls itself, or calls a routine
+  // from which Yield can be reached, is refused. The routines reached are searched with a list rather
+  // than by recursion, so that a long chain of calls cannot run out of stack.
+  bool YieldIsNotReentered(const script::Program& program) {
+    std::map<std::string, const Routine*> byName;
+    for (const Routine& r : program.routines) byName.emplace(Lower(r.name), &r);
+    auto found = byName.find("yield");
+    if (found == byName.end()) return true;
+    const Routine* yield = found->second;
+    auto reachesYield = [&](const Routine* from) {
+      std::set<const Routine*> seen{from};
+      std::vector<const Routine*> pending{from};
+      while (!pending.empty()) {
+        const Routine* r = pending.back();
+        pending.pop_back();
+        std::vector<std::pair<std::string, Position>> names;
+        NamesIn(r->body, &names);
+        for (const auto& name : names) {
+          auto callee = byName.find(name.first);
+          if (callee == byName.end()) continue;
+          if (callee->second == yield) return true;
+          if (seen.insert(callee->second).second) pending.push_back(callee->second);
+        }
+      }
+      return false;
+    };
+    std::vector<std::pair<std::string, Position>> names;
+    NamesIn(yield->body, &names);
+    for (const auto& [name, at] : names) {
+      auto callee = byName.find(name);
+      if (callee == byName.end()) continue;
+      if (callee->second == yield) return Fail(at, "Sub Yield cannot call itself");
+      if (reachesYield(callee->second)) return Fail(at, "Sub Yield cannot call itself (through " + callee->second->name + ")");
+    }
     return true;
   }
 
@@ -322,7 +581,7 @@ class Parser {
   bool Print(Stmt* s) {
     s->kind = StmtKind::kPrint;
     if (!Advance()) return false;
-    if (AtLineEnd()) return true;
+    if (AtLineEnd() || IsName("else")) return true;  // an empty line; the Else of a single-line If may follow
     for (;;) {
       std::unique_ptr<Expr> e;
       if (!Expression(&e)) return false;
@@ -336,9 +595,9 @@ class Parser {
   bool If(Stmt* s) {
     s->kind = StmtKind::kIf;
     Position opened = tok_.at;
-    if (!Enter(opened) || !Advance() || !Expression(&s->value) || !Expect("then", "Then") || !EndOfLine() ||
-        !Block(&s->body))
-      return false;
+    if (!Enter(opened) || !Advance() || !Expression(&s->value) || !Expect("then", "Then")) return false;
+    if (!AtLineEnd()) return InlineIf(s);
+    if (!EndOfLine() || !Block(&s->body)) return false;
     if (IsName("elseif")) {
       Stmt inner;
       inner.at = tok_.at;
@@ -351,10 +610,29 @@ class Parser {
       if (!Advance() || !EndOfLine() || !Block(&s->elseBody)) return false;
     }
     if (IsName("endif")) return --depth_, Advance();
-    if (!IsName("end")) return Fail(tok_.at, "If at line " + std::to_string(opened.line) + " has no End If");
+    const std::string unclosed = "If at line " + std::to_string(opened.line) + " has no End If";
+    if (!IsName("end")) return Fail(tok_.at, unclosed);
+    Position endAt = tok_.at;
     if (!Advance()) return false;
+    if (IsName("sub") || IsName("function")) return Fail(endAt, unclosed);
     --depth_;
     return Expect("if", "If after End");
+  }
+
+  // If cond Then stmt [Else stmt], all on one line.
+  bool InlineIf(Stmt* s) {
+    Stmt then;
+    if (!Statement(&then, true)) return false;
+    s->body.push_back(std::move(then));
+    if (IsName("else")) {
+      if (!Advance()) return false;
+      if (AtLineEnd()) return Fail(tok_.at, "expected a statement after Else, found " + Describe());
+      Stmt otherwise;
+      if (!Statement(&otherwise, true)) return false;
+      s->elseBody.push_back(std::move(otherwise));
+    }
+    --depth_;
+    return true;
   }
 
   bool For(Stmt* s) {
@@ -364,7 +642,7 @@ class Parser {
     if (IsName("as") && (!Advance() || !Name(&s->type, "a type"))) return false;
     if (!Expect("=", "'='") || !Expression(&s->value) || !Expect("to", "To") || !Expression(&s->limit)) return false;
     if (IsName("step") && (!Advance() || !Expression(&s->step))) return false;
-    if (!EndOfLine() || !Block(&s->body)) return false;
+    if (!EndOfLine() || !Loop("for", &s->body)) return false;
     if (!IsName("next")) return Fail(tok_.at, "For at line " + std::to_string(opened.line) + " has no Next");
     if (!Advance()) return false;
     if (tok_.kind == Tok::kName && !IsKeyword(tok_.lower)) {
@@ -499,7 +777,12 @@ class Parser {
     switch (tok_.kind) {
       case Tok::kInteger:
       case Tok::kColor:
-        if (tok_.onlyNegated) return Fail(at, "integer 2147483648 is out of range");
+        if (tok_.onlyNegated) {
+          // 2^31 without a minus does not fit an Integer.
+          *out = Node(ExprKind::kDouble, at);
+          (*out)->number = 2147483648.0;
+          return Advance();
+        }
         *out = Node(tok_.kind == Tok::kInteger ? ExprKind::kInteger : ExprKind::kColor, at);
         (*out)->integer = tok_.integer;
         return Advance();
@@ -547,6 +830,9 @@ class Parser {
   Error* error_;
   Token tok_;
   int depth_ = 0;
+  const Routine* routine_ = nullptr;  // the Sub or Function being read
+  std::vector<std::string> loops_;    // the loops open around the statement being read, innermost last
+  std::map<std::string, int> declared_;  // the Subs and Functions so far, by lower-case name: their lines
 };
 
 }  // namespace

@@ -46,24 +46,45 @@ struct Expr {
 enum class StmtKind {
   kDim,     // Dim name As type [= value] / Dim name As New type [(args)]
   kAssign,  // target = value
-  kCall,    // value (a name or member) as a statement
+  kCall,    // value (a name or member) as a statement, with or without parentheses around its arguments
   kPrint,   // Print args
-  kIf,      // If value Then body [Else elseBody] End If (ElseIf nests in elseBody)
+  kIf,      // If value Then body [Else elseBody] End If (ElseIf nests in elseBody); or all on one line
   kFor,     // For name [As type] = value To limit [Step step] body Next
+  kWhile,   // While value body Wend
+  kDo,      // Do [Until value] body Loop [Until limit]; either condition may be missing
+  kExit,    // Exit name: "for", "while", "do", "sub" or "function" (lower case)
+  kReturn,  // Return [value]
 };
 
 struct Stmt {
   StmtKind kind;
   Position at;
-  std::string name, type;  // Dim, For
+  std::string name, type;  // Dim, For, Exit
   bool isNew = false;      // Dim ... As New
   std::unique_ptr<Expr> target, value, limit, step;
   std::vector<std::unique_ptr<Expr>> args;  // Print list, arguments of Dim ... As New
   std::vector<Stmt> body, elseBody;
 };
 
+struct Parameter {
+  Position at;
+  std::string name, type;  // as written
+  bool byRef = false;      // ByVal when not written
+};
+
+// Sub name(params) ... End Sub, or Function name(params) As type ... End Function, at the top level.
+struct Routine {
+  Position at;
+  std::string name;
+  bool function = false;
+  std::string type;  // the Function's result type
+  std::vector<Parameter> params;
+  std::vector<Stmt> body;
+};
+
 struct Program {
   std::vector<Stmt> statements;
+  std::vector<Routine> routines;  // in the order written; names differ without regard to case
 };
 
 // Parses a whole script. On failure returns false with the first error.

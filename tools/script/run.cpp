@@ -8,7 +8,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <deque>
+#include <map>
 #include <vector>
 
 #include "host/script_api.h"
@@ -119,9 +121,11 @@ std::string TypeName(const Value& v) {
   }
 }
 
+// A whole number below 2^53 in magnitude shows every digit (a stream's Length of 5000000004); any other
+// number shows 7 significant digits.
 std::string FormatDouble(double d) {
   char text[40];
-  snprintf(text, sizeof text, "%.7g", d);
+  snprintf(text, sizeof text, d == floor(d) && fabs(d) < 9007199254740992.0 ? "%.0f" : "%.7g", d);
   return text;
 }
 
@@ -175,7 +179,24 @@ struct Variable {
   std::string type;   // lower case
   std::string typeName;  // as declared
   Value value;
+  Variable* alias = nullptr;  // a ByRef parameter: the caller's variable, which holds the value
 };
+
+// Calls of the script's own Subs and Functions nest at most this deep: a recursion without end stops here.
+const size_t kMaxCalls = 200;
+// Stack the runner may use below the frame of Run, whatever mix of calls and nested expressions uses it.
+const uintptr_t kStackBudget = 768 * 1024;
+
+// The host's functions that read nothing but their arguments.
+bool IsPureFunction(const std::string& lower) {
+  static const char* const kPure[] = {"str", "val", "len", "hex", "chr", "asc", "mid"};
+  for (const char* p : kPure)
+    if (lower == p) return true;
+  return false;
+}
+
+// How the statements after the current one run: on, or left for the end of a loop or routine.
+enum class Flow { kNormal, kExitFor, kExitWhile, kExitDo, kReturn };
 
 bool IsValueType(const std::string& t) {
   return t == "integer" || t == "double" || t == "single" || t == "boolean" || t == "color" || t == "string";
@@ -184,31 +205,69 @@ bool IsValueType(const std::string& t) {
 }  // namespace
 
 struct Runner::State {
+  // A call of one of the script's Subs or Functions: its variables begin at base.
+  struct Frame {
+    size_t base;
+    const Routine* routine;
+  };
+
   std::function<void(const std::string&)> print;
-  std::deque<Variable> variables;
+  std::deque<Variable> variables;  // the top level's first, then each frame's
   std::vector<size_t> scopes;  // variables.size() where each open block began
+  std::vector<Frame> frames;
+  std::map<std::string, const Routine*> routines;  // by lower-case name, while Run runs
+  const Routine* yield = nullptr;  // the script's Sub Yield, run on every REALYieldToRB
+  bool yieldFailed = false;        // Yield stopped with an error: the run stops with it
+  Flow flow = Flow::kNormal;
+  Value returned;                  // the value of the Return that set flow
+  uintptr_t stackTop = 0;          // the frame of Run
   std::string lastDeclaration;
   Ref application;  // App, made on first use
   Error* error = nullptr;
 
   // ---- errors ----
   bool Fail(Position at, const std::string& message) {
+    if (yieldFailed) return false;  // the error of Yield stands
     error->at = at;
     error->message = message;
     return false;
   }
 
+  // Whether the runner has used up its stack; the error then stops the run instead of a crash.
+  bool OutOfStack(Position at) {
+    uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    if (!stackTop || here >= stackTop || stackTop - here < kStackBudget) return false;
+    Fail(at, "the script nests calls and expressions too deeply to run");
+    return true;
+  }
+
+  // A variable by name: the current routine's own, then the top level's. A ByRef parameter gives the
+  // caller's variable.
   Variable* Find(const std::string& name) {
     std::string lower = Lower(name);
-    for (auto it = variables.rbegin(); it != variables.rend(); ++it)
-      if (it->lower == lower) return &*it;
+    size_t local = frames.empty() ? 0 : frames.back().base;
+    for (size_t k = variables.size(); k-- > local;)
+      if (variables[k].lower == lower) return variables[k].alias ? variables[k].alias : &variables[k];
+    if (!frames.empty())
+      for (size_t k = frames.front().base; k-- > 0;)
+        if (variables[k].lower == lower) return &variables[k];
     return nullptr;
+  }
+
+  const Routine* RoutineNamed(const std::string& name) const {
+    if (routines.empty()) return nullptr;
+    auto found = routines.find(Lower(name));
+    return found == routines.end() ? nullptr : found->second;
   }
 
   void CloseScope() {
     size_t mark = scopes.back();
     scopes.pop_back();
-    while (variables.size() > mark) variables.pop_back();
+    while (variables.size() > mark) {
+      // Released after the variable is gone: a destructor may yield, and Yield declares variables.
+      Value dropped = std::move(variables.back().value);
+      variables.pop_back();
+    }
   }
 
   // ---- types ----
@@ -276,13 +335,24 @@ struct Runner::State {
     scopes.push_back(variables.size());
     bool ok = true;
     for (const Stmt& s : body)
-      if (!(ok = Statement(s))) break;
+      if (!(ok = Statement(s)) || flow != Flow::kNormal) break;
     CloseScope();
     return ok;
   }
 
+  // Whether a name is declared in the current routine (or at the top level, outside any routine);
+  // a routine's variables may hide the top level's.
+  bool DeclaredHere(const std::string& name) const {
+    std::string lower = Lower(name);
+    for (size_t k = frames.empty() ? 0 : frames.back().base; k < variables.size(); ++k)
+      if (variables[k].lower == lower) return true;
+    return false;
+  }
+
   bool Declare(Position at, const std::string& name, const std::string& typeName, Value value) {
-    if (Find(name)) return Fail(at, name + " is already declared");
+    if (DeclaredHere(name)) return Fail(at, name + " is already declared");
+    if (const Routine* r = RoutineNamed(name))
+      return Fail(at, name + " is the name of a " + (r->function ? "Function" : "Sub"));
     Variable v;
     v.name = name;
     v.lower = Lower(name);
@@ -293,13 +363,16 @@ struct Runner::State {
     return true;
   }
 
-  bool Statement(const Stmt& s) {
+  // Runs one statement; a Yield that failed during it stops the run.
+  bool Statement(const Stmt& s) { return Execute(s) && !yieldFailed; }
+
+  bool Execute(const Stmt& s) {
     switch (s.kind) {
       case StmtKind::kDim: return Dim(s);
       case StmtKind::kAssign: return Assign(s);
       case StmtKind::kCall: {
         const Expr& e = *s.value;
-        if (e.kind == ExprKind::kName && !e.called && Find(e.text))
+        if (e.kind == ExprKind::kName && Find(e.text) && !RoutineNamed(e.text))
           return Fail(e.at, e.text + " is a variable, not a statement");
         Value ignored;
         return Evaluate(e, &ignored, true);
@@ -321,8 +394,235 @@ struct Runner::State {
         return Block(c.i ? s.body : s.elseBody);
       }
       case StmtKind::kFor: return For(s);
+      case StmtKind::kWhile: return While(s);
+      case StmtKind::kDo: return Do(s);
+      case StmtKind::kExit:
+        flow = s.name == "for" ? Flow::kExitFor : s.name == "while" ? Flow::kExitWhile : s.name == "do" ? Flow::kExitDo
+                                                                                             : Flow::kReturn;
+        return true;
+      case StmtKind::kReturn: return Return(s);
     }
     return false;
+  }
+
+  bool Return(const Stmt& s) {
+    if (s.value) {
+      // Only a Function's Return has a value.
+      const Routine& r = *frames.back().routine;
+      Value v;
+      if (!Evaluate(*s.value, &v)) return false;
+      std::string type;
+      if (!KnownType(r.type, &type)) return Fail(r.at, "unknown type " + r.type);
+      if (!Convert(v, type, &returned))
+        return Fail(s.value->at, "cannot return " + TypeName(v) + " from " + r.name + " (" + r.type + ")");
+    }
+    flow = Flow::kReturn;
+    return true;
+  }
+
+  // After a loop's body: whether the loop ends here, for an Exit (this loop's own is used up) or a Return.
+  bool LeavesLoop(Flow own) {
+    if (flow == Flow::kNormal) return false;
+    if (flow == own) flow = Flow::kNormal;
+    return true;
+  }
+
+  // A loop condition's value, which must be a Boolean.
+  bool Condition(const Expr& e, const char* word, bool* value) {
+    Value c;
+    if (!Evaluate(e, &c)) return false;
+    if (c.type != Type::kBoolean) return Fail(e.at, std::string(word) + " needs a Boolean, not " + TypeName(c));
+    *value = c.i != 0;
+    return true;
+  }
+
+  bool While(const Stmt& s) {
+    for (bool checked = false;; checked = true) {
+      bool go;
+      if (!Condition(*s.value, "While", &go)) return false;
+      if (!go) return true;
+      if (!checked && Endless(s))
+        return Fail(s.value->at, "the condition of While at line " + std::to_string(s.at.line) +
+                                     " cannot change: the loop never ends");
+      if (!Block(s.body)) return false;
+      if (LeavesLoop(Flow::kExitWhile)) return true;
+    }
+  }
+
+  bool Do(const Stmt& s) {
+    bool checked = false;
+    // Checked once, when the loop first goes on: true (with the error) when nothing can end it.
+    auto endless = [&](Position at) {
+      bool refuse = !checked && Endless(s);
+      checked = true;
+      std::string line = std::to_string(s.at.line);
+      if (refuse)
+        Fail(at, s.value || s.limit ? "the condition of Do at line " + line + " cannot change: the loop never ends"
+                                    : "Do at line " + line + " has no condition and no Exit: the loop never ends");
+      return refuse;
+    };
+    if (!s.value && !s.limit && endless(s.at)) return false;
+    for (;;) {
+      bool done;
+      if (s.value) {
+        if (!Condition(*s.value, "Until", &done)) return false;
+        if (done) return true;
+        if (endless(s.value->at)) return false;
+      }
+      if (!Block(s.body)) return false;
+      if (LeavesLoop(Flow::kExitDo)) return true;
+      if (s.limit) {
+        if (!Condition(*s.limit, "Until", &done)) return false;
+        if (done) return true;
+        if (endless(s.limit->at)) return false;
+      }
+    }
+  }
+
+  // ---- loops that would never end ----
+  // A While or Do loop is refused, as a For whose step cannot move is, when nothing can end it: no Exit or
+  // Return in its body, and its conditions read only variables (and the host's pure functions) that the
+  // body neither assigns nor passes to a call, in a body that calls no Sub or Function of the script (nor,
+  // when the script has a Yield, anything that may yield). Anything else might end it, and runs.
+
+  // The variables a condition reads; false when it reads anything else (a member, a call, an object made).
+  bool ReadsOnlyVariables(const Expr& e, std::vector<const Variable*>* reads) {
+    switch (e.kind) {
+      case ExprKind::kMember:
+      case ExprKind::kNew: return false;
+      case ExprKind::kName:
+        if (!e.called && !RoutineNamed(e.text))
+          if (Variable* v = Find(e.text)) {
+            reads->push_back(v);
+            return true;
+          }
+        if (RoutineNamed(e.text) || !IsPureFunction(Lower(e.text))) return false;
+        break;
+      default: break;
+    }
+    if (e.left && !ReadsOnlyVariables(*e.left, reads)) return false;
+    if (e.right && !ReadsOnlyVariables(*e.right, reads)) return false;
+    for (const auto& a : e.args)
+      if (!ReadsOnlyVariables(*a, reads)) return false;
+    return true;
+  }
+
+  bool Reads(const std::vector<const Variable*>& reads, const std::string& name) {
+    Variable* v = Find(name);
+    return v && std::find(reads.begin(), reads.end(), v) != reads.end();
+  }
+
+  // Whether evaluating e may change one of the variables: a call given one of them (it may be ByRef), a
+  // routine of the script, or anything that may yield to a Yield of the script.
+  bool MayChange(const Expr& e, const std::vector<const Variable*>& reads) {
+    bool call = e.kind == ExprKind::kMember || e.kind == ExprKind::kNew ||
+                (e.kind == ExprKind::kName && (e.called || !Find(e.text)));
+    if (call) {
+      bool pure = e.kind == ExprKind::kName && IsPureFunction(Lower(e.text)) && !RoutineNamed(e.text);
+      if (!pure && (yield || (e.kind == ExprKind::kName && RoutineNamed(e.text)))) return true;
+      for (const auto& a : e.args)
+        if (a->kind == ExprKind::kName && !a->called && Reads(reads, a->text)) return true;
+    }
+    if (e.left && MayChange(*e.left, reads)) return true;
+    if (e.right && MayChange(*e.right, reads)) return true;
+    for (const auto& a : e.args)
+      if (MayChange(*a, reads)) return true;
+    return false;
+  }
+
+  bool MayChange(const std::vector<Stmt>& body, const std::vector<const Variable*>& reads) {
+    for (const Stmt& s : body) {
+      if (s.kind == StmtKind::kExit || s.kind == StmtKind::kReturn) return true;
+      if (s.kind == StmtKind::kAssign && s.target->kind == ExprKind::kName && Reads(reads, s.target->text)) return true;
+      if (s.kind == StmtKind::kFor && Reads(reads, s.name)) return true;
+      for (const Expr* e : {s.target.get(), s.value.get(), s.limit.get(), s.step.get()})
+        if (e && MayChange(*e, reads)) return true;
+      for (const auto& a : s.args)
+        if (MayChange(*a, reads)) return true;
+      if (s.kind == StmtKind::kDim && s.isNew && yield) return true;  // a constructor may yield
+      if (MayChange(s.body, reads) || MayChange(s.elseBody, reads)) return true;
+    }
+    return false;
+  }
+
+  bool Endless(const Stmt& loop) {
+    std::vector<const Variable*> reads;
+    for (const Expr* e : {loop.value.get(), loop.limit.get()})
+      if (e && !ReadsOnlyVariables(*e, &reads)) return false;
+    return !MayChange(loop.body, reads);
+  }
+
+  // ---- the script's Subs and Functions ----
+
+  // Binds the arguments to the parameters (ByVal ones converted to their types, ByRef ones to variables of
+  // exactly their type) and runs the routine.
+  bool CallRoutine(const Expr& e, const Routine& r, Value* out) {
+    if (e.args.size() != r.params.size())
+      return Fail(e.at, r.name + " takes " + std::to_string(r.params.size()) + " argument(s), not " +
+                            std::to_string(e.args.size()));
+    if (frames.size() >= kMaxCalls)
+      return Fail(e.at, "calls nested " + std::to_string(kMaxCalls) + " deep: " + r.name + " recurses without end");
+    std::vector<Variable> bound;
+    for (size_t k = 0; k < r.params.size(); ++k) {
+      const Parameter& p = r.params[k];
+      const Expr& a = *e.args[k];
+      Variable v;
+      v.name = p.name;
+      v.lower = Lower(p.name);
+      v.typeName = p.type;
+      if (!KnownType(p.type, &v.type)) return Fail(p.at, "unknown type " + p.type);
+      if (p.byRef) {
+        Variable* target = a.kind == ExprKind::kName && !a.called ? Find(a.text) : nullptr;
+        if (!target || target->type != v.type)
+          return Fail(a.at, "ByRef " + p.name + " of " + r.name + " takes a variable of type " + p.type);
+        v.alias = target;
+      } else {
+        Value given;
+        if (!Evaluate(a, &given)) return false;
+        if (!Convert(given, v.type, &v.value))
+          return Fail(a.at, "cannot pass " + TypeName(given) + " as " + p.name + " (" + p.type + ") of " + r.name);
+      }
+      bound.push_back(std::move(v));
+    }
+    return Invoke(r, &bound, out);
+  }
+
+  // Runs a routine on its bound parameters. A Function gives its Return's value, or its type's default.
+  bool Invoke(const Routine& r, std::vector<Variable>* bound, Value* out) {
+    std::string type;
+    if (r.function && !KnownType(r.type, &type)) return Fail(r.at, "unknown type " + r.type);
+    frames.push_back(Frame{variables.size(), &r});
+    scopes.push_back(variables.size());
+    for (Variable& v : *bound) variables.push_back(std::move(v));
+    bool ok = Block(r.body);
+    Value result = r.function ? Default(type) : Value();
+    if (ok && flow == Flow::kReturn && returned.type != Type::kNone) result = std::move(returned);
+    returned = Value();
+    flow = Flow::kNormal;
+    CloseScope();
+    frames.pop_back();
+    if (!ok) return false;
+    *out = std::move(result);
+    return true;
+  }
+
+  // REALYieldToRB: the host runs the script's Yield, as it runs a program's pending events. A yield that
+  // comes while Yield runs (a call from Yield into a plug-in that yields again, or from a Yield the script
+  // called itself) returns at once, so Yield never runs inside itself; after Yield failed none runs, and the
+  // run stops when the plug-in returns.
+  void OnYield() {
+    if (!yield || yieldFailed || frames.size() >= kMaxCalls) return;
+    for (const Frame& f : frames)
+      if (f.routine == yield) return;
+    Flow interrupted = flow;  // a yield may come from a destructor while a Return or Exit unwinds
+    Value pending = std::move(returned);
+    flow = Flow::kNormal;
+    std::vector<Variable> none;
+    Value ignored;
+    bool ok = Invoke(*yield, &none, &ignored);
+    flow = interrupted;
+    returned = std::move(pending);
+    if (!ok) yieldFailed = true;
   }
 
   bool Dim(const Stmt& s) {
@@ -395,6 +695,7 @@ struct Runner::State {
       double at = var->value.number();
       if (by > 0 ? at > to : at < to) return true;
       if (!Block(s.body)) return false;
+      if (LeavesLoop(Flow::kExitFor)) return true;
       Value& after = var->value;
       if (integer) {
         int64_t next = static_cast<int64_t>(after.i) + whole.i;
@@ -413,6 +714,7 @@ struct Runner::State {
 
   // Evaluates e into *out. A call made as a statement may give nothing.
   bool Evaluate(const Expr& e, Value* out, bool statement = false) {
+    if (OutOfStack(e.at)) return false;
     switch (e.kind) {
       case ExprKind::kInteger: return *out = Value::Integer(e.integer), true;
       case ExprKind::kDouble: return *out = Value::Double(e.number), true;
@@ -530,6 +832,7 @@ struct Runner::State {
   bool Name(const Expr& e, Value* out) {
     if (!e.called)
       if (Variable* v = Find(e.text)) return *out = v->value, true;
+    if (const Routine* r = RoutineNamed(e.text)) return CallRoutine(e, *r, out);
     std::vector<Value> args;
     if (!Arguments(e.args, &args)) return false;
     bool handled = false;
@@ -1046,7 +1349,7 @@ struct Runner::State {
       case Source::kGlobal: v = host::CallGlobal(declaration, call.args); break;
     }
     WriteBack(&call);
-    return Result(c->signature.result, v, true, out);
+    return Result(c->signature.result, v, true, out) && !yieldFailed;
   }
 
   bool AssignRegistered(const Expr& e, REALobject self, const std::vector<Candidate>& candidates,
@@ -1067,7 +1370,7 @@ struct Runner::State {
       host::Assign(self, c->method->declaration.c_str(), call.args, ToArg(v));
     }
     WriteBack(&call);
-    return true;
+    return !yieldFailed;
   }
 
   // ---- members of the host's own objects ----
@@ -1080,7 +1383,7 @@ struct Runner::State {
     host::Kind kind = host::KindOf(o);
     static const char* const kPictureMembers[] = {"width", "height", "depth", "graphics", "pixel"};
     static const char* const kBlockMembers[] = {"size", "byte", "short", "ushort", "long", "single", "double", "stringvalue"};
-    static const char* const kItemMembers[] = {"absolutepath", "name", "exists", "directory"};
+    static const char* const kItemMembers[] = {"absolutepath", "name", "exists", "directory", "child", "createasfolder"};
     bool known = false;
     if (kind == host::kPicture)
       for (const char* m : kPictureMembers) known = known || name == m;
@@ -1090,6 +1393,7 @@ struct Runner::State {
       for (const char* m : kItemMembers) known = known || name == m;
     if (!known) return true;
     *handled = true;
+    if (kind == host::kFolderItem && (name == "child" || name == "createasfolder")) return ItemAction(e, o, args, assigned, out);
     std::vector<int32_t> n;
     for (const Value& a : args) {
       Value v;
@@ -1168,6 +1472,19 @@ struct Runner::State {
     return *out = Value::Boolean(name == "exists" ? exists : exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)), true;
   }
 
+  // f.Child(name): the item of that name inside the folder f; f.CreateAsFolder: makes the folder (nothing
+  // happens when it cannot be made, as the host's does; Exists tells).
+  bool ItemAction(const Expr& e, REALobject o, const std::vector<Value>& args, const Value* assigned, Value* out) {
+    bool child = Lower(e.text) == "child";
+    if (assigned) return Fail(e.at, e.text + " cannot be assigned");
+    if (args.size() != (child ? 1u : 0u)) return Fail(e.at, e.text + " takes " + (child ? "1 argument" : "no arguments"));
+    std::string path = host::PathOf(o);
+    if (!child) return CreateDirectoryA(path.c_str(), nullptr), true;
+    if (args[0].type != Type::kString) return Fail(e.args[0]->at, "Child needs a String, not " + TypeName(args[0]));
+    bool separated = !path.empty() && (path.back() == '\\' || path.back() == '/');
+    return *out = Value::Object(Ref::Adopt(host::NewFolderItem(path + (separated ? "" : "\\") + args[0].s))), true;
+  }
+
   bool StoreBytes(const Expr& e, const std::string& name, uint8_t* at, const Value& assigned) {
     if (name == "double" || name == "single") {
       Value v;
@@ -1189,9 +1506,31 @@ Runner::~Runner() { Clear(); }
 
 bool Runner::Run(const Program& program, Error* error) {
   *error = Error();
-  state_->error = error;
-  for (const Stmt& s : program.statements)
-    if (!state_->Statement(s)) return false;
+  State& st = *state_;
+  st.error = error;
+  st.flow = Flow::kNormal;
+  st.yieldFailed = false;
+  st.stackTop = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  for (const Routine& r : program.routines) st.routines.emplace(Lower(r.name), &r);
+  st.yield = st.RoutineNamed("yield");
+  // The routines and the hook last as long as this call; the variables stay until Clear.
+  struct Session {
+    State& st;
+    explicit Session(State& s) : st(s) {
+      if (st.yield) host::SetYieldHook([this] { st.OnYield(); });
+    }
+    ~Session() {
+      if (st.yield) host::SetYieldHook(std::function<void()>());
+      st.yield = nullptr;
+      st.routines.clear();
+      st.stackTop = 0;
+    }
+  } session(st);
+  for (const Stmt& s : program.statements) {
+    if (!st.Statement(s)) return false;
+    if (st.flow != Flow::kNormal) break;  // a Return at the top level ends the script
+  }
+  st.flow = Flow::kNormal;
   return true;
 }
 
@@ -1223,6 +1562,7 @@ void Runner::Clear() {
   // Newest first, as closing scopes would.
   while (!state_->variables.empty()) state_->variables.pop_back();
   state_->scopes.clear();
+  state_->frames.clear();
   state_->application = Ref();
 }
 

@@ -18,7 +18,8 @@ class Runner {
   Runner(const Runner&) = delete;
   Runner& operator=(const Runner&) = delete;
 
-  // Runs the statements; on a script error stops with it. Variables stay until Clear.
+  // Runs the statements; on a script error stops with it. Variables stay until Clear. While it runs, the
+  // stand-in host's REALYieldToRB runs the script's Sub Yield, if it has one.
   bool Run(const Program& program, Error* error);
   // Evaluates one expression and keeps its value in a new variable of the given type.
   bool Define(const std::string& name, const std::string& type, const Expr& value, Error* error);

@@ -140,16 +140,12 @@ TEST(ScriptParse, Errors) {
       {"Dim If As Integer", "1:5: expected a name, found 'If'"},
       {"Then = 1", "1:1: unexpected 'Then'"},
       {"5 = x", "1:1: expected a statement, found number"},
-      {"x + 1", "1:3: expected '=' or end of line, found '+'"},
+      {"x + 1", "1:3: expected '=', arguments or end of line, found '+'"},
       {"Print a.", "1:9: expected a member name after '.', found end of script"},
       {"Print &cFF00", "1:7: a colour needs six hex digits: &cRRGGBB"},
       {"Print &h123456789", "1:7: too many hex digits"},
       {"Print &x1", "1:7: '&' must begin &h or &c"},
       {"Print &hZZ", "1:9: not a hex digit"},
-      {"Print 2147483648", "1:7: integer 2147483648 is out of range"},
-      {"Print 1 - 2147483648", "1:11: integer 2147483648 is out of range"},
-      {"Print -(2147483648)", "1:9: integer 2147483648 is out of range"},
-      {"Print -2147483649", "1:8: integer 2147483649 is out of range"},
       {"Print 12abc", "1:9: a number runs into a name"},
       {"Print 1 # 2", "1:9: unexpected character '#'"},
       {"Print \x01", "1:7: unexpected byte 0x01"},
@@ -157,6 +153,180 @@ TEST(ScriptParse, Errors) {
       {"Print New", "1:10: expected a class name after New, found end of script"},
   };
   for (const auto& c : kCases) EXPECT_EQ(ErrorOf(c.text), c.error) << c.text;
+}
+
+// Integer literals are Integers up to 2^31 - 1 (and -2^31 after a minus); beyond, Doubles of their value.
+TEST(ScriptParse, IntegerLiteralsBeyond32Bits) {
+  const struct {
+    const char* text;
+    bool integer;
+    double value;
+  } kCases[] = {
+      {"2147483647", true, 2147483647.0},
+      {"-2147483648", true, -2147483648.0},
+      {"2147483648", false, 2147483648.0},
+      {"5000000004", false, 5000000004.0},
+      {"9007199254740993", false, 9007199254740992.0},  // the nearest Double
+      {"123456789012345678901234567890", false, 1.2345678901234568e29},
+  };
+  for (const auto& c : kCases) {
+    std::unique_ptr<script::Expr> e;
+    script::Error error;
+    ASSERT_TRUE(script::ParseExpression(c.text, &e, &error)) << c.text << ": " << error.message;
+    EXPECT_EQ(e->kind, c.integer ? script::ExprKind::kInteger : script::ExprKind::kDouble) << c.text;
+    EXPECT_EQ(c.integer ? e->integer : e->number, c.value) << c.text;
+  }
+  // A minus before a literal beyond 2^31 negates the Double.
+  EXPECT_EQ(ExpressionTree("-2147483649"), "(- 2147)");
+  EXPECT_EQ(ExpressionTree("1 - 2147483648"), "(1 - 2147)");
+}
+
+// Subs, Functions and the statement forms beside them, with the parts each keeps.
+TEST(ScriptParse, RoutinesAndLoops) {
+  const char* text =
+      "Sub Show(a As Integer, ByVal b As String, ByRef c As Double)\n"
+      "  If a > 1 Then Print a Else Print b\n"
+      "  Exit Sub\n"
+      "End Sub\n"
+      "Function Half(x As Double) As Double\n"
+      "  Return x / 2\n"
+      "End Function\n"
+      "Show 1, \"b\", d\n"
+      "Show (1), \"b\", d\n"
+      "s.WriteLong -5\n"
+      "While i < 3\n"
+      "  If i = 2 Then Exit While\n"
+      "Wend\n"
+      "Do Until a\n"
+      "  Exit Do\n"
+      "Loop Until b\n"
+      "Do\n"
+      "Loop\n"
+      "Return\n";
+  script::Program program;
+  script::Error error;
+  ASSERT_TRUE(script::Parse(text, strlen(text), &program, &error)) << error.message;
+  ASSERT_EQ(program.routines.size(), 2u);
+  const script::Routine& show = program.routines[0];
+  EXPECT_FALSE(show.function);
+  ASSERT_EQ(show.params.size(), 3u);
+  EXPECT_FALSE(show.params[0].byRef);
+  EXPECT_FALSE(show.params[1].byRef);
+  EXPECT_TRUE(show.params[2].byRef);
+  EXPECT_EQ(show.params[2].name + " " + show.params[2].type, "c Double");
+  ASSERT_EQ(show.body.size(), 2u);
+  EXPECT_EQ(show.body[0].body.size(), 1u);      // the single-line If's Then part
+  EXPECT_EQ(show.body[0].elseBody.size(), 1u);  // and its Else part
+  EXPECT_EQ(show.body[1].kind, script::StmtKind::kExit);
+  EXPECT_EQ(show.body[1].name, "sub");
+  const script::Routine& half = program.routines[1];
+  EXPECT_TRUE(half.function);
+  EXPECT_EQ(half.type, "Double");
+  EXPECT_EQ(half.body[0].kind, script::StmtKind::kReturn);
+  EXPECT_TRUE(half.body[0].value != nullptr);
+
+  using script::StmtKind;
+  const StmtKind kinds[] = {StmtKind::kCall, StmtKind::kCall, StmtKind::kCall, StmtKind::kWhile,
+                            StmtKind::kDo,   StmtKind::kDo,   StmtKind::kReturn};
+  ASSERT_EQ(program.statements.size(), sizeof kinds / sizeof kinds[0]);
+  for (size_t k = 0; k < program.statements.size(); ++k) EXPECT_EQ(program.statements[k].kind, kinds[k]) << k;
+  // Calls without parentheses, and with the first argument in parentheses, take every argument.
+  for (int k = 0; k < 2; ++k) {
+    const script::Expr& call = *program.statements[k].value;
+    EXPECT_TRUE(call.called);
+    EXPECT_EQ(call.args.size(), 3u) << k;
+  }
+  EXPECT_EQ(Tree(*program.statements[2].value), "s.WriteLong[(- 5)]");
+  const script::Stmt& until = program.statements[4];
+  EXPECT_TRUE(until.value != nullptr && until.limit != nullptr);
+  EXPECT_EQ(until.body[0].name, "do");
+  const script::Stmt& bare = program.statements[5];
+  EXPECT_TRUE(bare.value == nullptr && bare.limit == nullptr);
+}
+
+// Every new form written wrong gives its error with line and column.
+TEST(ScriptParse, ErrorsOfRoutinesAndLoops) {
+  const struct {
+    const char* text;
+    const char* error;
+  } kCases[] = {
+      // Sub and Function
+      {"Sub\nEnd Sub", "1:4: expected a name, found end of line"},
+      {"Sub If()\nEnd Sub", "1:5: expected a name, found 'If'"},
+      {"Sub S(\nEnd Sub", "1:7: expected a parameter name, found end of line"},
+      {"Sub S(a)\nEnd Sub", "1:8: expected As, found ')'"},
+      {"Sub S(a As)\nEnd Sub", "1:11: expected a type, found ')'"},
+      {"Sub S(ByRef As Integer)\nEnd Sub", "1:13: expected a parameter name, found 'As'"},
+      {"Sub S(a As Integer b As Integer)\nEnd Sub", "1:20: expected ',' or ')', found 'b'"},
+      {"Sub S(a As Integer, A As Double)\nEnd Sub", "1:21: parameter A is declared twice"},
+      {"Sub S() Print 1\nEnd Sub", "1:9: expected end of line, found 'Print'"},
+      {"Sub S()\nPrint 1\n", "3:1: Sub S at line 1 has no End Sub"},
+      {"Function F(x As Integer)\nEnd Function", "1:25: expected As and the result type, found end of line"},
+      {"Function F() As\nEnd Function", "1:16: expected a type, found end of line"},
+      {"Sub S()\nEnd Function", "2:1: End Function closes Sub S at line 1"},
+      {"Function F() As Integer\nEnd Sub", "2:1: End Sub closes Function F at line 1"},
+      {"Sub S()\nEnd", "2:4: expected Sub after End, found end of script"},
+      {"Sub S()\nEnd If", "2:1: End without If"},
+      {"Sub S()\nNext", "2:1: Next without For"},
+      {"End Sub", "1:1: End Sub without Sub"},
+      {"End Function", "1:1: End Function without Function"},
+      {"end function", "1:1: End Function without Function"},
+      {"sub s()\n  exit for\nend sub", "2:8: Exit For outside a For"},
+      {"Sub S()\nEnd Sub\nSub s()\nEnd Sub", "3:5: s is already declared at line 1"},
+      {"Sub S()\n  Sub T()\n  End Sub\nEnd Sub", "2:3: a Sub is declared at the top level, not inside a Sub or Function"},
+      {"If True Then\n  Function F() As Integer\n  End Function\nEnd If",
+       "2:3: a Function is declared at the top level, not inside a block"},
+      {"If True Then\nEnd Sub", "2:1: If at line 1 has no End If"},
+      // Return and Exit
+      {"Function F() As Integer\n  Return\nEnd Function", "2:3: Return in a Function needs a value"},
+      {"Sub S()\n  Return 1\nEnd Sub", "2:10: Return in a Sub takes no value"},
+      {"Return 1", "1:8: Return at the top level takes no value"},
+      {"Exit", "1:5: expected For, While, Do, Sub or Function after Exit, found end of script"},
+      {"Exit Loop", "1:6: expected For, While, Do, Sub or Function after Exit, found 'Loop'"},
+      {"Exit For", "1:6: Exit For outside a For"},
+      {"While True\n  Exit Do\nWend", "2:8: Exit Do outside a Do"},
+      {"Do\n  Exit While\nLoop", "2:8: Exit While outside a While"},
+      {"Exit Sub", "1:6: Exit Sub outside a Sub"},
+      {"Sub S()\n  Exit Function\nEnd Sub", "2:8: Exit Function outside a Function"},
+      {"For i = 1 To 2\nNext\nExit For", "3:6: Exit For outside a For"},
+      {"For i = 1 To 2\nSub S()\n  Exit For\nEnd Sub\nNext", "2:1: a Sub is declared at the top level, not inside a block"},
+      // While and Do
+      {"While\nWend", "1:6: expected a value, found end of line"},
+      {"While True\nPrint 1", "2:8: While at line 1 has no Wend"},
+      {"While True\nNext", "2:1: While at line 1 has no Wend"},
+      {"While True Print 1\nWend", "1:12: expected end of line, found 'Print'"},
+      {"Wend", "1:1: Wend without While"},
+      {"Do\nPrint 1", "2:8: Do at line 1 has no Loop"},
+      {"Do Until\nLoop", "1:9: expected a value, found end of line"},
+      {"Do While x\nLoop", "1:4: expected end of line, found 'While'"},
+      {"Do\nLoop Until", "2:11: expected a value, found end of script"},
+      {"Do\nLoop x", "2:6: expected end of line, found 'x'"},
+      {"Loop", "1:1: Loop without Do"},
+      // single-line If
+      {"If x Then Else Print 1", "1:11: unexpected 'Else'"},
+      {"If x Then Print 1 Else", "1:23: expected a statement after Else, found end of script"},
+      {"If x Then Print 1 Else Print 2 Else Print 3", "1:32: expected end of line, found 'Else'"},
+      {"If x Then Dim a As Integer", "1:11: a single-line If takes a simple statement, not Dim"},
+      {"If x Then If y Then Print 1", "1:11: a single-line If takes a simple statement, not If"},
+      {"If x Then For i = 1 To 2", "1:11: a single-line If takes a simple statement, not For"},
+      {"If x Then Print 1\nEnd If", "2:1: End without If"},
+      {"Print Else", "1:7: expected end of line, found 'Else'"},
+      {"If x Then y = 1 Print 2", "1:17: expected end of line, found 'Print'"},
+      // calls without parentheses
+      {"s.WriteLong 5 6", "1:15: expected '=', arguments or end of line, found number"},
+      {"s.WriteLong 5,", "1:15: expected a value, found end of script"},
+      {"Show (1, 2), 3", "1:12: expected '=', arguments or end of line, found ','"},
+      {"Show 1 Else", "1:8: expected '=', arguments or end of line, found 'Else'"},
+      // Sub Yield, which the host calls on its own
+      {"Sub Yield(n As Integer)\nEnd Sub", "1:11: Sub Yield takes no parameters"},
+      {"Function Yield() As Integer\nEnd Function", "1:1: Yield is a Sub, not a Function"},
+      {"Sub Yield()\n  If True Then Yield\nEnd Sub", "2:16: Sub Yield cannot call itself"},
+      {"Sub Yield()\n  Print 1\n  Step1\nEnd Sub\nSub Step1()\n  Step2(1)\nEnd Sub\nSub Step2(n As Integer)\n  Yield()\nEnd Sub",
+       "3:3: Sub Yield cannot call itself (through Step1)"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(ErrorOf(c.text), c.error) << c.text;
+  // Recursion elsewhere is the runner's to bound; a Yield that others call is fine.
+  EXPECT_EQ(ErrorOf("Sub A()\n  A\nEnd Sub\nSub Yield()\n  A\nEnd Sub\nSub B()\n  Yield\nEnd Sub"), "ok");
 }
 
 // Numbers read as strtod reads them, the digits past the 40th significant one moving only the exponent.
@@ -184,6 +354,15 @@ TEST(ScriptParse, HostileInputGivesAnError) {
   EXPECT_EQ(ErrorOf("x = a" + Repeat(".b", 300000)), "1:404: nesting too deep");
   EXPECT_EQ(ErrorOf(Repeat("If True Then\n", 5000)), "200:4: nesting too deep");
   EXPECT_EQ(ErrorOf(Repeat("For i = 1 To 2\n", 5000)), "200:9: nesting too deep");
+  EXPECT_EQ(ErrorOf(Repeat("While True\n", 5000)), "200:7: nesting too deep");
+  EXPECT_EQ(ErrorOf(Repeat("Do\n", 5000)), "201:1: nesting too deep");
+  EXPECT_EQ(ErrorOf("Sub S()\n" + Repeat("If x Then\n", 5000)), "201:4: nesting too deep");
+  // A Yield that reaches itself through a long chain of Subs is found without running out of stack.
+  std::string chain = "Sub Yield()\n  S0\nEnd Sub\n";
+  for (int k = 0; k < 20000; ++k) chain += "Sub S" + std::to_string(k) + "()\n  S" + std::to_string(k + 1) + "\nEnd Sub\n";
+  chain += "Sub S20000()\n  Yield\nEnd Sub\n";
+  EXPECT_EQ(ErrorOf(chain), "2:3: Sub Yield cannot call itself (through S0)");
+
   // A line of megabytes, and a string of megabytes left open.
   EXPECT_EQ(ErrorOf("Print \"" + std::string(4 << 20, 'a') + "\""), "ok");
   EXPECT_EQ(ErrorOf("Print 1\nPrint \"" + std::string(4 << 20, 'a')), "2:7: unterminated string");
