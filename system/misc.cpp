@@ -18,14 +18,20 @@ static_assert(sizeof(LOGFONTA) == 60, "the font record GetObjectA fills");
 void DelayYVK(double time) { DelayModeYVK(time, 0); }
 
 // The clock is read before every pass, so the wait ends at the first check at or after its end. The time
-// passed is measured from the start, so a wait across the 32-bit wrap of the tick count lasts as long as
-// any other.
+// passed is the sum of the differences between successive readings, kept in 64 bits. Each difference
+// is right across the 32-bit wrap of the tick count, and the sum, unlike the 32-bit time since the
+// start, cannot wrap back to 0 before a coarse clock is read at or past a duration near 2^32 ms.
 void DelayModeYVK(double time, int32_t mode) {
   if (!(time > 0)) return;
-  const DWORD start = GetTickCount();
+  DWORD last = GetTickCount();
   const DWORD duration = static_cast<DWORD>(static_cast<uint64_t>(SaturatingInt64(time * 1000.0)));
   QuickTimeDispatcher quickTime = (mode & kDelayNoQuickTimeIdle) ? 0 : QuickTime();
-  while (GetTickCount() - start < duration) {
+  uint64_t elapsed = 0;
+  for (;;) {
+    const DWORD now = GetTickCount();
+    elapsed += now - last;
+    last = now;
+    if (elapsed >= duration) break;
     if (!(mode & kDelayNoSleep)) Sleep(kPassSleepMilliseconds);
     if (!(mode & kDelayNoYield)) REALYieldToRB();
     if (quickTime) quickTime(kQTIdle, 0, 0);

@@ -127,6 +127,73 @@ TEST_F(Delay, WithoutQuickTimeTheOtherActivitiesGoOn) {
   EXPECT_EQ(host::YieldCount() - yields, 2);
 }
 
+// A coarse clock for waits near 2^32 ms: the time passed is kept in 64 bits and read as its low 32 bits
+// from an offset, and each reading moves it by a large step so that such a wait takes a few hundred
+// passes. A wait that misses its end would run on forever; after far more readings than it needs the
+// clock reads one tick short of 2^32 ms after the start, which ends a wait that measures the time
+// since the start in 32 bits, and the test fails on the runaway instead of hanging.
+struct CoarseClock {
+  DWORD offset = 0;
+  uint64_t passed = 0, step = 0;
+  uint64_t firstRead = 0, lastRead = 0;
+  int reads = 0, readLimit = 0;
+  bool runaway = false;
+} gCoarse;
+
+DWORD WINAPI CoarseTickCount() {
+  if (++gCoarse.reads > gCoarse.readLimit) {
+    gCoarse.runaway = true;
+    return static_cast<DWORD>(gCoarse.offset + gCoarse.firstRead - 1);
+  }
+  if (gCoarse.reads == 1) gCoarse.firstRead = gCoarse.passed;
+  gCoarse.lastRead = gCoarse.passed;
+  const DWORD now = static_cast<DWORD>(gCoarse.offset + gCoarse.passed);
+  gCoarse.passed += gCoarse.step;
+  return now;
+}
+
+void WINAPI CoarseSleep(DWORD milliseconds) { gCoarse.passed += milliseconds; }
+
+// Waits near and at 2^32 ms end at the first reading at or past their end, also from a start just
+// before the wrap of the tick count: the time from the first reading to the last is at least the
+// duration and less than one pass more.
+TEST_F(Delay, WaitsNearTheTickCountsSpanEndOnTime) {
+  patches_.Clear();
+  ASSERT_TRUE(patches_.Add("kernel32.dll", "GetTickCount", &CoarseTickCount));
+  ASSERT_TRUE(patches_.Add("kernel32.dll", "Sleep", &CoarseSleep));
+  struct Case {
+    double time;
+    int mode;
+    DWORD offset;
+    uint64_t step;      // ms the clock moves at each reading
+    uint64_t duration;  // ms the wait lasts
+  } cases[] = {
+      {1e300, 0, 1000, 0x01000000, 0xFFFFFFFF},  // saturates to the largest duration
+      {1e300, 74, 1000, 0x01000000, 0xFFFFFFFF},  // a busy wait: only the readings move the clock
+      {4294967.295, 0, 1000, 0x01000000, 0xFFFFFFFF},
+      {4294967.29, 0, 1000, 0x01000000, 4294967290},
+      {4294967.29, 0, 1000, 0x00FFFFF1, 4294967290},  // a step that does not divide the span
+      {4294867.296, 0, 1000, 0x01000000, 4294867296},  // a pass short of 2^32 ms
+      // From just before the wrap.
+      {1e300, 0, 0xFFFFFF00, 0x01000000, 0xFFFFFFFF},
+      {4294967.29, 0, 0xFFFFFFF0, 0x00FFFFF1, 4294967290},
+      {4294967.0, 74, 0xFFFFFFFF, 0x00800003, 4294967000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.time << " mode " << c.mode << " from " << c.offset);
+    gCoarse = CoarseClock();
+    gCoarse.offset = c.offset;
+    gCoarse.step = c.step;
+    gCoarse.readLimit = static_cast<int>(4 * (c.duration / c.step) + 10);
+    const uint64_t pass = c.step + ((c.mode & 0x40) ? 0 : 50);
+    host::CallGlobal(kDelayMode, {c.time, c.mode});
+    EXPECT_FALSE(gCoarse.runaway) << "the wait missed its end";
+    const uint64_t waited = gCoarse.lastRead - gCoarse.firstRead;
+    EXPECT_GE(waited, c.duration);
+    EXPECT_LT(waited, c.duration + pass);
+  }
+}
+
 class Misc : public MainPluginTest {
  protected:
   void TearDown() override {
