@@ -10,7 +10,8 @@ namespace {
 int gDrawCount = 0;
 std::vector<REALobject> gPictures;
 
-uint32_t RowBytesOf(int width, int bits) { return ((static_cast<uint32_t>(width) * bits + 31) / 32) * 4; }
+// In 64 bits: a width near 2^31 at 8 bits or more would wrap 32 (the host then refuses the size).
+uint64_t RowBytesOf(int width, int bits) { return ((static_cast<uint64_t>(width) * bits + 31) / 32) * 4; }
 int ColoursOf(int bits) { return bits <= 8 ? 1 << bits : 0; }
 
 struct DibView {
@@ -30,7 +31,7 @@ DibView View(uint8_t* memory) {
   v.width = v.header->biWidth;
   v.height = std::abs(v.header->biHeight);
   v.bitCount = v.header->biBitCount;
-  v.rowBytes = RowBytesOf(v.width, v.bitCount);
+  v.rowBytes = static_cast<uint32_t>(RowBytesOf(v.width, v.bitCount));
   return v;
 }
 
