@@ -4,7 +4,9 @@ add_executable(sweep_tests tests/sweep/sweep_test.cpp tests/sweep/recipes.cpp te
                tools/reference.cpp)
 target_link_libraries(sweep_tests PRIVATE standin gtest gtest_main winmm ws2_32)
 target_include_directories(sweep_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_BINARY_DIR}/generated)
+target_compile_definitions(sweep_tests PRIVATE QUICKTIME_DIR="Z:${CMAKE_BINARY_DIR}/quicktime")
 target_link_options(sweep_tests PRIVATE -static -static-libgcc -static-libstdc++)
+add_dependencies(sweep_tests quicktime_standin)
 foreach(deliverable YVKPicturePlugin YVKResPlugin YVKMainPlugin YVKLargeStreamPlugin YVKRamStreamPlugin
         YVKDirectorySizePlugin YVKIconPlugin YVKLookupPlugin YVKRectPlugin YVKFontPlugin YVKMenuPlugin)
   add_dependencies(sweep_tests ${deliverable})

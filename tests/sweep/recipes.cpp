@@ -226,6 +226,10 @@ const std::map<std::string, Adjust>& Adjustments() {
       {"GetResolution(num As Integer) As ResolutionYVK", [](Pool&, std::vector<host::Arg>& a) { a[0] = 0; }},
       {"SwitchTo(width As Integer, height As Integer, depth As Integer, safe As Boolean) As Boolean",
        [](Pool&, std::vector<host::Arg>& a) { a[0] = 640, a[1] = 480, a[2] = 32; }},
+      {"GetBestResolution(width As Integer, height As Integer, depth As Integer, safe As Boolean) As ResolutionYVK",
+       [](Pool&, std::vector<host::Arg>& a) { a[2] = 32; }},
+      {"GetLargestResolution(depth As Integer, safe As Boolean) As ResolutionYVK",
+       [](Pool&, std::vector<host::Arg>& a) { a[0] = 32; }},
       {"ScreenshotDisplayYVK(index as integer) as picture", [](Pool&, std::vector<host::Arg>& a) { a[0] = 0; }},
       {"Addresses(index as integer) as string", [](Pool&, std::vector<host::Arg>& a) { a[0] = 0; }},
       {"Aliases(index as integer) as string", [](Pool&, std::vector<host::Arg>& a) { a[0] = 0; }},
@@ -234,6 +238,15 @@ const std::map<std::string, Adjust>& Adjustments() {
       {"BinaryStringtoPictureYVK(data as String) as Picture",
        [](Pool& p, std::vector<host::Arg>& a) {
          a[0] = p.Keep(host::CallGlobal("PicturetoBinaryStringYVK(p as picture) as string", {Obj(MainPicture(p))}).string());
+       }},
+      {"BuildPictureWithPicHandleDataYVK(data as string) as picture",
+       [](Pool& p, std::vector<host::Arg>& a) {
+         // A QuickDraw picture of 2 x 1 as the stand-in QuickTime reads one: size, frame, RGB pixels.
+         a[0] = String(p, std::string("\0\x10" "\0\0\0\0\0\x01\0\x02" "\x10\x20\x30\xFF\x00\x80", 16), 0xFFFF);
+       }},
+      {"NewFolderItemFSSpecYVK(fsspec as memoryblock) as FolderItem",
+       [](Pool& p, std::vector<host::Arg>& a) {
+         a[0] = Obj(p.Keep(host::CallExtension("folderitem", FileItem(p), "FSSpecYVK as memoryblock").object()));
        }},
       {"DecompileMacStyleDataYVK(text as string, styles as string) as StyleDataListYVK",
        [](Pool& p, std::vector<host::Arg>& a) { a[0] = String(p, "styled"), a[1] = String(p, MacStyles(), 0xFFFF); }},
@@ -276,6 +289,24 @@ const std::map<std::string, Adjust>& Adjustments() {
       {"NewPaletteYVK(count as integer) as PaletteYVK", [](Pool&, std::vector<host::Arg>& a) { a[0] = 4; }},
   };
   return table;
+}
+// The parameter names of a declaration, in lower case.
+std::vector<std::string> ParamNames(const std::string& declaration) {
+  std::vector<std::string> names;
+  size_t open = declaration.find('('), close = declaration.rfind(')');
+  if (open == std::string::npos || close == std::string::npos) return names;
+  std::string list = declaration.substr(open + 1, close - open - 1);
+  for (size_t start = 0; start <= list.size();) {
+    size_t comma = list.find(',', start);
+    std::string p = Lower(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    size_t a = p.find_first_not_of(' ');
+    p = a == std::string::npos ? "" : p.substr(a);
+    if (p.compare(0, 6, "byref ") == 0) p = p.substr(6);
+    names.push_back(p.substr(0, p.find(' ')));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return names;
 }
 }  // namespace
 
@@ -341,9 +372,11 @@ REALobject MainReceiver(const Item& item, Pool& pool) {
   const std::string host = Lower(item.owner);
   if (host == "picture") return MainPicture(pool);
   if (host == "graphics") return GraphicsOf(pool, 8, 8);
-  if (host == "folderitem")
-    return item.text.compare(0, 25, "CalculateDirectorySizeYVK") == 0 ? pool.Keep(host::NewFolderItem(TreePath()))
-                                                                       : FileItem(pool);
+  if (host == "folderitem") {
+    // A walk and the volume's sizes start from a folder; the rest work on a file.
+    bool folder = item.text.compare(0, 25, "CalculateDirectorySizeYVK") == 0 || item.text.compare(0, 6, "Volume") == 0;
+    return folder ? pool.Keep(host::NewFolderItem(TreePath())) : FileItem(pool);
+  }
   if (host == "memoryblock") return pool.Keep(host::NewGuardedMemoryBlock(4096));
   if (host == "object") return RandomPicture(pool, 2, 2);
   return pool.Keep(host::NewHostObject(item.owner.c_str()));
@@ -385,6 +418,10 @@ std::vector<host::Arg> MainArguments(const Item& item, Pool& pool, uint64_t* slo
       args.push_back(MainValue(types[i], pool));
     }
   }
+  // A safe display mode is one this system never has: a request for one finds nothing.
+  std::vector<std::string> names = ParamNames(item.text);
+  for (size_t i = 0; i < names.size() && i < args.size(); ++i)
+    if (names[i] == "safe") args[i] = host::Arg(false);
   auto adjust = Adjustments().find(item.text);
   if (adjust != Adjustments().end() && item.kind == Item::kMethod) adjust->second(pool, args);
   return args;

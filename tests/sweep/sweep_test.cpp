@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "support/quicktime.h"
 #include "sweep.h"
 
 namespace {
@@ -43,7 +44,9 @@ DWORD WINAPI Watchdog(void*) {
   for (;;) {
     Sleep(250);
     DWORD started = gCallStarted;
-    if (started && GetTickCount() - started > kHangMilliseconds) Abandon("no return within 20 s (a hang)", 5);
+    // Signed: the start may read a tick later than this thread's clock (it is made odd to be non-zero).
+    if (started && static_cast<int32_t>(GetTickCount() - started) > static_cast<int32_t>(kHangMilliseconds))
+      Abandon("no return within 20 s (a hang)", 5);
   }
 }
 
@@ -184,6 +187,7 @@ std::string Execute(const std::string& deliverable, const Item& item, const Vari
   Reseed();
   host::Counts before = host::LiveCounts();
   int faults = host::Faults();
+  int quickTimeHandles = QuickTimeLiveHandles();
   std::string result;
   {
     Pool own;   // the receiver of a class method and what it was made of
@@ -250,6 +254,9 @@ std::string Execute(const std::string& deliverable, const Item& item, const Vari
   host::Counts after = host::LiveCounts();
   if (!(after == before)) *problem += "host objects before " + before.ToString() + "after " + after.ToString() + "; ";
   if (host::Faults() != faults) *problem += "host fault: " + host::FaultLog().back() + "; ";
+  if (QuickTimeLiveHandles() != quickTimeHandles)
+    *problem += "QuickTime handles before " + std::to_string(quickTimeHandles) + ", after " +
+                std::to_string(QuickTimeLiveHandles()) + "; ";
   gCall[0] = 0;
   return result;
 }
@@ -270,6 +277,11 @@ class Sweep : public ::testing::TestWithParam<const char*> {
   }
   void SetUp() override {
     gCalls = 0;
+    // With the stand-in QuickTime, so that the calls through it reach their main path too.
+    HKEY key;
+    installedQuickTime_ = RegOpenKeyExA(HKEY_LOCAL_MACHINE, QUICKTIME_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS;
+    if (!installedQuickTime_) RegCloseKey(key);
+    if (installedQuickTime_) ASSERT_TRUE(InstallQuickTime());
     ASSERT_TRUE(host::Load(GetParam())) << GetParam();
     InstallSubstitutes();
     PrepareFiles();
@@ -281,6 +293,7 @@ class Sweep : public ::testing::TestWithParam<const char*> {
     RemoveSubstitutes();
     host::Unload();
     RemoveFiles();
+    if (installedQuickTime_) RemoveQuickTime();
   }
 
   // Reports a problem of one call, naming the call.
@@ -313,6 +326,7 @@ class Sweep : public ::testing::TestWithParam<const char*> {
   }
 
   std::vector<Item> items_;
+  bool installedQuickTime_ = false;
 };
 
 TEST_P(Sweep, HostRefusingEachRequestInTurn) {
