@@ -512,8 +512,10 @@ bool SoundFallback(const Item& item, const std::string& refused, const std::stri
 }
 
 void DisposeResult(const Item& item, const host::Value& value) {
-  if (item.text == "MakeHBITMAPYVK as integer" && value.word())
+  if (item.text == "MakeHBITMAPYVK as integer" && value.word()) {
+    HandedOut(value.word());
     DeleteObject(reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(value.word())));
+  }
 }
 
 void Reseed() { gRandom.seed(23); }

@@ -3,9 +3,11 @@
 #include <winsock2.h>
 #include <windows.h>
 #include <mmsystem.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -83,6 +85,95 @@ hostent gAnswer = {gHostName, gAliases, AF_INET, 4, gAddresses};
 hostent* WINAPI FakeByName(const char*) { return &gAnswer; }
 hostent* WINAPI FakeByAddress(const char*, int, int) { return &gAnswer; }
 
+// ---- Win32 objects the plug-in makes, tracked until it frees them ----
+std::map<uintptr_t, const char*> gObjects;  // handle: what made it
+void* gTracked[32];                          // originals of the tracking wrappers, by the index in kTrackers
+
+template <typename H>
+H Made(H handle, const char* what) {
+  if (handle && reinterpret_cast<uintptr_t>(handle) != reinterpret_cast<uintptr_t>(INVALID_HANDLE_VALUE))
+    gObjects[reinterpret_cast<uintptr_t>(handle)] = what;
+  return handle;
+}
+template <typename H>
+void Freed(H handle) {
+  gObjects.erase(reinterpret_cast<uintptr_t>(handle));
+}
+template <typename F>
+F Tracked(int index) {
+  return reinterpret_cast<F>(gTracked[index]);
+}
+
+enum {
+  kCreateFileA, kCreateFileW, kCloseHandle, kFindFirstFileA, kFindClose, kCreateDCA, kCreateDIBitmap, kCreatePalette,
+  kDeleteDC, kDeleteObject, kGetDC, kReleaseDC, kExtractIconA, kSHGetFileInfoA, kDestroyIcon, kGlobalFree,
+  kTrackerCount
+};
+
+HANDLE WINAPI TrackCreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD creation,
+                               DWORD flags, HANDLE model) {
+  return Made(Tracked<decltype(&CreateFileA)>(kCreateFileA)(name, access, share, security, creation, flags, model),
+              "a file (CreateFileA)");
+}
+HANDLE WINAPI TrackCreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD creation,
+                               DWORD flags, HANDLE model) {
+  return Made(Tracked<decltype(&CreateFileW)>(kCreateFileW)(name, access, share, security, creation, flags, model),
+              "a file (CreateFileW)");
+}
+BOOL WINAPI TrackCloseHandle(HANDLE h) {
+  Freed(h);
+  return Tracked<decltype(&CloseHandle)>(kCloseHandle)(h);
+}
+HANDLE WINAPI TrackFindFirstFileA(LPCSTR name, LPWIN32_FIND_DATAA data) {
+  return Made(Tracked<decltype(&FindFirstFileA)>(kFindFirstFileA)(name, data), "a directory search");
+}
+BOOL WINAPI TrackFindClose(HANDLE h) {
+  Freed(h);
+  return Tracked<decltype(&FindClose)>(kFindClose)(h);
+}
+HDC WINAPI TrackCreateDCA(LPCSTR driver, LPCSTR device, LPCSTR port, const DEVMODEA* mode) {
+  return Made(Tracked<decltype(&CreateDCA)>(kCreateDCA)(driver, device, port, mode), "a device context (CreateDCA)");
+}
+HBITMAP WINAPI TrackCreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
+                                   const BITMAPINFO* info, UINT usage) {
+  return Made(Tracked<decltype(&CreateDIBitmap)>(kCreateDIBitmap)(dc, header, init, bits, info, usage),
+              "a bitmap (CreateDIBitmap)");
+}
+HPALETTE WINAPI TrackCreatePalette(const LOGPALETTE* palette) {
+  return Made(Tracked<decltype(&CreatePalette)>(kCreatePalette)(palette), "a palette");
+}
+BOOL WINAPI TrackDeleteDC(HDC dc) {
+  Freed(dc);
+  return Tracked<decltype(&DeleteDC)>(kDeleteDC)(dc);
+}
+BOOL WINAPI TrackDeleteObject(HGDIOBJ object) {
+  Freed(object);
+  return Tracked<decltype(&DeleteObject)>(kDeleteObject)(object);
+}
+HDC WINAPI TrackGetDC(HWND window) { return Made(Tracked<decltype(&GetDC)>(kGetDC)(window), "a window's device context"); }
+int WINAPI TrackReleaseDC(HWND window, HDC dc) {
+  Freed(dc);
+  return Tracked<decltype(&ReleaseDC)>(kReleaseDC)(window, dc);
+}
+HICON WINAPI TrackExtractIconA(HINSTANCE instance, LPCSTR file, UINT index) {
+  HICON icon = Tracked<decltype(&ExtractIconA)>(kExtractIconA)(instance, file, index);
+  // Index -1 answers a count, not an icon; 1 means "not an icon file".
+  return index == static_cast<UINT>(-1) || reinterpret_cast<uintptr_t>(icon) == 1 ? icon : Made(icon, "an icon (ExtractIconA)");
+}
+DWORD_PTR WINAPI TrackSHGetFileInfoA(LPCSTR path, DWORD attributes, SHFILEINFOA* info, UINT size, UINT flags) {
+  DWORD_PTR result = Tracked<decltype(&SHGetFileInfoA)>(kSHGetFileInfoA)(path, attributes, info, size, flags);
+  if (result && info && (flags & SHGFI_ICON)) Made(info->hIcon, "an icon (SHGetFileInfoA)");
+  return result;
+}
+BOOL WINAPI TrackDestroyIcon(HICON icon) {
+  Freed(icon);
+  return Tracked<decltype(&DestroyIcon)>(kDestroyIcon)(icon);
+}
+HGLOBAL WINAPI TrackGlobalFree(HGLOBAL h) {
+  Freed(h);
+  return Tracked<decltype(&GlobalFree)>(kGlobalFree)(h);
+}
+
 // ---- the allocating functions, counted and refused on request ----
 bool gCounting = false;
 int gCalls[kSystemFunctionCount];
@@ -111,26 +202,34 @@ void* __cdecl SweepRealloc(void* p, size_t n) {
 }
 HGLOBAL WINAPI SweepGlobalAlloc(UINT flags, SIZE_T n) {
   if (Deny(kGlobalAlloc)) return nullptr;
-  return Original<HGLOBAL(WINAPI*)(UINT, SIZE_T)>(kGlobalAlloc)(flags, n);
+  return Made(Original<HGLOBAL(WINAPI*)(UINT, SIZE_T)>(kGlobalAlloc)(flags, n), "global memory");
 }
 HGLOBAL WINAPI SweepGlobalReAlloc(HGLOBAL h, SIZE_T n, UINT flags) {
   if (Deny(kGlobalReAlloc)) return nullptr;
-  return Original<HGLOBAL(WINAPI*)(HGLOBAL, SIZE_T, UINT)>(kGlobalReAlloc)(h, n, flags);
+  HGLOBAL moved = Original<HGLOBAL(WINAPI*)(HGLOBAL, SIZE_T, UINT)>(kGlobalReAlloc)(h, n, flags);
+  if (moved && moved != h && gObjects.count(reinterpret_cast<uintptr_t>(h))) {
+    Freed(h);
+    Made(moved, "global memory");
+  }
+  return moved;
 }
 HBITMAP WINAPI SweepCreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset) {
   if (Deny(kCreateDIBSection)) {
     if (bits) *bits = nullptr;
     return nullptr;
   }
-  return Original<HBITMAP(WINAPI*)(HDC, const BITMAPINFO*, UINT, void**, HANDLE, DWORD)>(kCreateDIBSection)(
-      dc, info, usage, bits, section, offset);
+  return Made(Original<HBITMAP(WINAPI*)(HDC, const BITMAPINFO*, UINT, void**, HANDLE, DWORD)>(kCreateDIBSection)(
+                  dc, info, usage, bits, section, offset),
+              "a bitmap (CreateDIBSection)");
 }
 HDC WINAPI SweepCreateCompatibleDC(HDC dc) {
-  return Deny(kCreateCompatibleDC) ? nullptr : Original<HDC(WINAPI*)(HDC)>(kCreateCompatibleDC)(dc);
+  if (Deny(kCreateCompatibleDC)) return nullptr;
+  return Made(Original<HDC(WINAPI*)(HDC)>(kCreateCompatibleDC)(dc), "a device context (CreateCompatibleDC)");
 }
 HBITMAP WINAPI SweepCreateCompatibleBitmap(HDC dc, int width, int height) {
   if (Deny(kCreateCompatibleBitmap)) return nullptr;
-  return Original<HBITMAP(WINAPI*)(HDC, int, int)>(kCreateCompatibleBitmap)(dc, width, height);
+  return Made(Original<HBITMAP(WINAPI*)(HDC, int, int)>(kCreateCompatibleBitmap)(dc, width, height),
+              "a bitmap (CreateCompatibleBitmap)");
 }
 
 struct Wrapper {
@@ -169,6 +268,25 @@ const Wrapper kStandIns[] = {
     {"WS2_32.dll", "gethostbyaddr", reinterpret_cast<void*>(&FakeByAddress)},
 };
 
+const Wrapper kTrackers[kTrackerCount] = {
+    {"KERNEL32.dll", "CreateFileA", reinterpret_cast<void*>(&TrackCreateFileA)},
+    {"KERNEL32.dll", "CreateFileW", reinterpret_cast<void*>(&TrackCreateFileW)},
+    {"KERNEL32.dll", "CloseHandle", reinterpret_cast<void*>(&TrackCloseHandle)},
+    {"KERNEL32.dll", "FindFirstFileA", reinterpret_cast<void*>(&TrackFindFirstFileA)},
+    {"KERNEL32.dll", "FindClose", reinterpret_cast<void*>(&TrackFindClose)},
+    {"GDI32.dll", "CreateDCA", reinterpret_cast<void*>(&TrackCreateDCA)},
+    {"GDI32.dll", "CreateDIBitmap", reinterpret_cast<void*>(&TrackCreateDIBitmap)},
+    {"GDI32.dll", "CreatePalette", reinterpret_cast<void*>(&TrackCreatePalette)},
+    {"GDI32.dll", "DeleteDC", reinterpret_cast<void*>(&TrackDeleteDC)},
+    {"GDI32.dll", "DeleteObject", reinterpret_cast<void*>(&TrackDeleteObject)},
+    {"USER32.dll", "GetDC", reinterpret_cast<void*>(&TrackGetDC)},
+    {"USER32.dll", "ReleaseDC", reinterpret_cast<void*>(&TrackReleaseDC)},
+    {"SHELL32.dll", "ExtractIconA", reinterpret_cast<void*>(&TrackExtractIconA)},
+    {"SHELL32.dll", "SHGetFileInfoA", reinterpret_cast<void*>(&TrackSHGetFileInfoA)},
+    {"USER32.dll", "DestroyIcon", reinterpret_cast<void*>(&TrackDestroyIcon)},
+    {"KERNEL32.dll", "GlobalFree", reinterpret_cast<void*>(&TrackGlobalFree)},
+};
+
 // The machine-changing functions that must never be reached unsubstituted.
 const char* const kMustBeSubstituted[] = {"MessageBoxW", "MessageBoxExA", "MessageBoxIndirectA",
                                           "ChangeDisplaySettingsExA", "ChangeDisplaySettingsW", "SetCursorPos",
@@ -197,6 +315,11 @@ void InstallSubstitutes() {
   for (int f = 0; f < kSystemFunctionCount; ++f) {
     gPatches.emplace_back(new ImportPatch(kWrappers[f].dll, kWrappers[f].name, kWrappers[f].replacement));
     gOriginal[f] = gPatches.back()->original();
+  }
+  gObjects.clear();
+  for (int t = 0; t < kTrackerCount; ++t) {
+    gPatches.emplace_back(new ImportPatch(kTrackers[t].dll, kTrackers[t].name, kTrackers[t].replacement));
+    gTracked[t] = gPatches.back()->original();
   }
   for (const char* name : kMustBeSubstituted)
     for (const char* dll : {"USER32.dll", "WINMM.dll", "KERNEL32.dll"}) {
@@ -230,5 +353,21 @@ void StopCounting() {
 }
 
 int SystemCalls(SystemFunction f) { return f < kSystemFunctionCount ? gCalls[f] : 0; }
+
+std::map<uintptr_t, std::string> LiveSystemObjects() {
+  std::map<uintptr_t, std::string> live;
+  for (auto it = gObjects.begin(); it != gObjects.end();) {
+    // Global memory handed to the host (a picture's DIB) is freed by the host, not through these imports.
+    if (strcmp(it->second, "global memory") == 0 && GlobalSize(reinterpret_cast<HGLOBAL>(it->first)) == 0) {
+      it = gObjects.erase(it);
+      continue;
+    }
+    live[it->first] = it->second;
+    ++it;
+  }
+  return live;
+}
+
+void HandedOut(uintptr_t handle) { gObjects.erase(handle); }
 
 }  // namespace sweep

@@ -2,6 +2,7 @@
 // is made of, the argument recipes, and the system functions put in place of the plug-in's imports.
 #pragma once
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,5 +111,11 @@ bool Imported(SystemFunction f);  // after InstallSubstitutes
 void StartCounting(SystemFunction denied = kSystemFunctionCount, int nth = 0);
 void StopCounting();
 int SystemCalls(SystemFunction f);  // calls counted since StartCounting
+
+// The Win32 objects (files, searches, device contexts, bitmaps, palettes, icons, global memory) that
+// the plug-in made through its imports and has not freed, by handle, with what made each.
+std::map<uintptr_t, std::string> LiveSystemObjects();
+// Forgets a handle a call handed to its caller, who frees it.
+void HandedOut(uintptr_t handle);
 
 }  // namespace sweep

@@ -188,6 +188,7 @@ std::string Execute(const std::string& deliverable, const Item& item, const Vari
   host::Counts before = host::LiveCounts();
   int faults = host::Faults();
   int quickTimeHandles = QuickTimeLiveHandles();
+  std::map<uintptr_t, std::string> objects = LiveSystemObjects();
   std::string result;
   {
     Pool own;   // the receiver of a class method and what it was made of
@@ -254,6 +255,8 @@ std::string Execute(const std::string& deliverable, const Item& item, const Vari
   host::Counts after = host::LiveCounts();
   if (!(after == before)) *problem += "host objects before " + before.ToString() + "after " + after.ToString() + "; ";
   if (host::Faults() != faults) *problem += "host fault: " + host::FaultLog().back() + "; ";
+  for (const auto& o : LiveSystemObjects())
+    if (!objects.count(o.first)) *problem += o.second + " left; ";
   if (QuickTimeLiveHandles() != quickTimeHandles)
     *problem += "QuickTime handles before " + std::to_string(quickTimeHandles) + ", after " +
                 std::to_string(QuickTimeLiveHandles()) + "; ";
