@@ -488,12 +488,25 @@ bool ResultVaries(const Item& item) {
 }
 
 bool SoundFallback(const Item& item, const std::string& refused, const std::string& result, const std::string& usual) {
-  // "picture WxHxD": the same size, the pixels aside.
-  auto shape = [](const std::string& d) { return d.compare(0, 8, "picture ") == 0 ? d.substr(0, d.rfind(' ')) : d; };
-  // A picture converted to 32 bits is handed back undrawn when the host gives it no graphics.
+  // The same sizes, the contents aside: every 16-digit hash of pixels or bytes left out.
+  auto shape = [](const std::string& d) {
+    std::string out;
+    for (size_t i = 0; i < d.size();) {
+      size_t j = i;
+      while (j < d.size() && isxdigit(static_cast<unsigned char>(d[j]))) ++j;
+      bool hash = j - i == 16 && (i == 0 || d[i - 1] == ' ') && (j == d.size() || d[j] == ' ');
+      out += hash ? "#" : d.substr(i, j > i ? j - i : 1);
+      i = j > i ? j : i + 1;
+    }
+    return out;
+  };
+  // The screen may change between two captures.
+  if (item.text.compare(0, 10, "Screenshot") == 0) return shape(result) == shape(usual);
+  // A picture converted to 32 bits is handed back undrawn when the host gives it no graphics: what is
+  // made from it has the usual sizes.
   if (refused == "pluginPictureGraphicsGetter") return shape(result) == shape(usual);
-  // The cubic enlargement without its scratch space gives way to the box scaling.
-  if (item.text.compare(0, 8, "ScaleYVK") == 0 && refused == "calloc") return shape(result) == shape(usual);
+  // A cubic enlargement that fails (no scratch space, no source) gives way to the box scaling.
+  if (item.text.compare(0, 8, "ScaleYVK") == 0) return shape(result) == shape(usual);
   // The histogram blocks that were made stay assigned (zero-filled) when another one is refused.
   if (item.text.compare(0, 14, "CountColorsYVK") == 0 && refused == "newMemoryBlock") {
     const std::string zeros = "memory block of 1024 bytes " + Hash(std::string(1024, '\0').data(), 1024);

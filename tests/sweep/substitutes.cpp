@@ -303,7 +303,7 @@ void InstallSubstitutes() {
   if (gInput == INVALID_HANDLE_VALUE) {
     char path[MAX_PATH];
     GetTempPathA(MAX_PATH, path);
-    strcat(path, "yvk-sweep-stdin.txt");
+    snprintf(path + strlen(path), 40, "yvk-sweep-stdin-%lu.txt", GetCurrentProcessId());
     gInput = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     DWORD written;

@@ -304,19 +304,33 @@ class Sweep : public ::testing::TestWithParam<const char*> {
     ADD_FAILURE() << GetParam() << ": " << item.Name() << variant.label << refusal.Label() << ": " << problem;
   }
 
-  // The main call, once to warm up (a first use may cache) and once checked; its result and requests.
-  bool MainCall(const Item& item, std::string* result, Counted* counted) {
+  // The call unrefused, once to warm up (a first use may cache) and once checked; its result and requests.
+  bool Unrefused(const Item& item, const Variant& variant, std::string* result, Counted* counted) {
     std::string problem;
-    Execute(GetParam(), item, Variant(), Refusal(), &problem);
-    *result = Execute(GetParam(), item, Variant(), Refusal(), &problem, counted);
-    if (!problem.empty()) Report(item, Variant(), Refusal(), problem);
+    Execute(GetParam(), item, variant, Refusal(), &problem);
+    *result = Execute(GetParam(), item, variant, Refusal(), &problem, counted);
+    if (!problem.empty()) Report(item, variant, Refusal(), problem);
     return problem.empty();
   }
 
+  // The receivers a refused call is tried on: the main one, and the odd ones that are not nil (an 8-bit
+  // picture takes the conversion to 32 bits, a bare instance its own early paths).
+  std::vector<Variant> RefusalVariants(const Item& item, const std::vector<Maker>& receivers) {
+    std::vector<Variant> variants(1);
+    for (const Maker& receiver : receivers) {
+      if (receiver.label == "nil") continue;
+      Variant v;
+      v.label = " on " + receiver.label;
+      v.receiver = &receiver;
+      variants.push_back(v);
+    }
+    return variants;
+  }
+
   // A refused call: the checks of every call, and its failure value or its usual result.
-  void Refused(const Item& item, const Refusal& refusal, const std::string& usual) {
+  void Refused(const Item& item, const Variant& variant, const Refusal& refusal, const std::string& usual) {
     std::string problem;
-    std::string result = Execute(GetParam(), item, Variant(), refusal, &problem);
+    std::string result = Execute(GetParam(), item, variant, refusal, &problem);
     if (result != usual) {
       std::vector<std::string> failures = FailureResults(item);
       std::string refused = refusal.by == Refusal::kHost ? host::RequestName(refusal.request)
@@ -325,7 +339,7 @@ class Sweep : public ::testing::TestWithParam<const char*> {
           !SoundFallback(item, refused, result, usual))
         problem += "gave " + result + " (usual: " + usual + ", failure: " + item.failure + "); ";
     }
-    if (!problem.empty()) Report(item, Variant(), refusal, problem);
+    if (!problem.empty()) Report(item, variant, refusal, problem);
   }
 
   std::vector<Item> items_;
@@ -334,9 +348,11 @@ class Sweep : public ::testing::TestWithParam<const char*> {
 
 TEST_P(Sweep, HostRefusingEachRequestInTurn) {
   for (const Item& item : items_) {
+    std::vector<Maker> receivers = HostileReceivers(item);
+    for (const Variant& variant : RefusalVariants(item, receivers)) {
     std::string usual;
     Counted counted;
-    if (!MainCall(item, &usual, &counted)) continue;
+    if (!Unrefused(item, variant, &usual, &counted)) continue;
     for (int k = 0; k < host::kRequestCount; ++k) {
       int made = counted.requests[k];
       for (int nth = 1; nth <= made; ++nth)
@@ -347,25 +363,29 @@ TEST_P(Sweep, HostRefusingEachRequestInTurn) {
           refusal.request = static_cast<host::Request>(k);
           refusal.mode = mode;
           refusal.nth = nth;
-          Refused(item, refusal, usual);
+          Refused(item, variant, refusal, usual);
         }
+    }
     }
   }
 }
 
 TEST_P(Sweep, SystemRefusingEachAllocationInTurn) {
   for (const Item& item : items_) {
+    std::vector<Maker> receivers = HostileReceivers(item);
+    for (const Variant& variant : RefusalVariants(item, receivers)) {
     std::string usual;
     Counted counted;
-    if (!MainCall(item, &usual, &counted)) continue;
+    if (!Unrefused(item, variant, &usual, &counted)) continue;
     for (int f = 0; f < kSystemFunctionCount; ++f)
       for (int nth = 1; nth <= counted.system[f]; ++nth) {
         Refusal refusal;
         refusal.by = Refusal::kSystem;
         refusal.function = static_cast<SystemFunction>(f);
         refusal.nth = nth;
-        Refused(item, refusal, usual);
+        Refused(item, variant, refusal, usual);
       }
+    }
   }
 }
 
