@@ -146,6 +146,17 @@ const std::string kWinStyles("\x19\x05" "Arial" "\x0A\x14\x1E\x0C" "\x06\x09" "\
 
 host::Arg Obj(REALobject o) { return host::Arg(o); }
 
+// Pictures off the 32-bit path: the smallest, 8-bit and 24-bit ones (converted to 32 bits first), and
+// one whose storage the plug-in must not read directly.
+std::vector<Maker> OddPictures() {
+  return {
+      {"a 1 x 1 picture", [](Pool& p) { return Obj(RandomPicture(p, 1, 1)); }},
+      {"an 8-bit picture", [](Pool& p) { return Obj(p.Keep(host::NewPicture(5, 3, 8))); }},
+      {"a 24-bit picture", [](Pool& p) { return Obj(p.Keep(host::NewDibPicture(3, 5, 24))); }},
+      {"a picture of another storage kind", [](Pool& p) { return Obj(p.Keep(host::NewDibPicture(4, 3, 32, 7))); }},
+  };
+}
+
 // The main instance of a registered class, as a program makes one that is ready for use.
 REALobject ClassReceiver(const std::string& name, Pool& pool) {
   if (name == "PaletteYVK") return pool.Keep(host::CallGlobal("NewGrayPaletteYVK as PaletteYVK").object());
@@ -393,8 +404,7 @@ std::vector<Maker> HostileReceivers(const Item& item) {
   if (item.kind == Item::kMethod) makers.push_back({"nil", [](Pool&) { return host::Arg(nullptr); }});
   const std::string host = Lower(item.owner);
   if (host == "picture" || host == "object") {
-    makers.push_back({"a 1 x 1 picture", [](Pool& p) { return Obj(RandomPicture(p, 1, 1)); }});
-    makers.push_back({"an 8-bit picture", [](Pool& p) { return Obj(p.Keep(host::NewPicture(5, 3, 8))); }});
+    for (const Maker& m : OddPictures()) makers.push_back(m);
   } else if (host == "graphics") {
     makers.push_back({"the graphics of a 1 x 1 picture", [](Pool& p) { return Obj(GraphicsOf(p, 1, 1)); }});
   } else if (host == "folderitem") {
@@ -458,8 +468,7 @@ std::vector<Maker> HostileValues(const std::string& type) {
                         [size](Pool& p) { return Obj(p.Keep(host::NewGuardedMemoryBlock(size))); }});
   } else if (type == "picture") {
     value("nil", host::Arg(nullptr));
-    makers.push_back({"a 1 x 1 picture", [](Pool& p) { return Obj(RandomPicture(p, 1, 1)); }});
-    makers.push_back({"an 8-bit picture", [](Pool& p) { return Obj(p.Keep(host::NewPicture(5, 3, 8))); }});
+    for (const Maker& m : OddPictures()) makers.push_back(m);
   } else if (type == "folderitem") {
     value("nil", host::Arg(nullptr));
     makers.push_back({"a folder item of a missing path",
