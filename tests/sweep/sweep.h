@@ -73,8 +73,8 @@ std::vector<host::Arg> MainArguments(const Item& item, Pool& pool, uint64_t* slo
 std::vector<Maker> HostileValues(const std::string& type);
 // Whether the item's result is expected to differ from one call to the next (addresses, handles).
 bool ResultVaries(const Item& item);
-// Whether a refused call's result, other than the failure value and the usual result, is one its
-// specification allows: a fallback that makes the same kind of result in another way.
+// Whether a refused call's result, other than the failure value and the usual result, is a sound one
+// the plug-in is meant to give: a fallback that makes the same kind of result in another way.
 bool SoundFallback(const Item& item, const std::string& refused, const std::string& result, const std::string& usual);
 // Frees what a result hands to the caller beyond host references (a bitmap handle).
 void DisposeResult(const Item& item, const host::Value& value);
