@@ -185,6 +185,10 @@ std::string Execute(const std::string& deliverable, const Item& item, const Vari
                     std::string* problem, Counted* counted = nullptr) {
   problem->clear();
   Reseed();
+  // The watchdog and the crash filter cover the making of the receiver and arguments too.
+  snprintf(gCall, sizeof gCall, "%s: making the receiver and arguments of %s%s", deliverable.c_str(),
+           item.Name().c_str(), variant.label.c_str());
+  gCallStarted = GetTickCount() | 1;
   host::Counts before = host::LiveCounts();
   int faults = host::Faults();
   int quickTimeHandles = QuickTimeLiveHandles();
@@ -200,6 +204,7 @@ std::string Execute(const std::string& deliverable, const Item& item, const Vari
       self = MainReceiver(item, item.extension ? args : own);
       if (!self && !item.owner.empty() && !item.extension) {
         *problem = "the recipe made no receiver";
+        gCallStarted = 0;
         return "";
       }
     }
@@ -220,10 +225,8 @@ std::string Execute(const std::string& deliverable, const Item& item, const Vari
     for (int k = 0; k < host::kRequestCount; ++k) requestsBefore[k] = host::Requests(static_cast<host::Request>(k));
     if (refusal.by == Refusal::kHost) host::Refuse(refusal.request, refusal.nth, refusal.mode);
     StartCounting(refusal.by == Refusal::kSystem ? refusal.function : kSystemFunctionCount, refusal.nth);
-    gCallStarted = GetTickCount() | 1;
     ++gCalls;
     host::Value value = Invoke(item, self, values);
-    gCallStarted = 0;
     StopCounting();
     host::RefuseNothing();
     if (counted) {
@@ -252,6 +255,7 @@ std::string Execute(const std::string& deliverable, const Item& item, const Vari
     own.ReleaseAll();
     *problem += args.CountChanges();
   }
+  gCallStarted = 0;
   host::Counts after = host::LiveCounts();
   if (!(after == before)) *problem += "host objects before " + before.ToString() + "after " + after.ToString() + "; ";
   if (host::Faults() != faults) *problem += "host fault: " + host::FaultLog().back() + "; ";
