@@ -3,6 +3,8 @@
 add_executable(sweep_tests tests/sweep/sweep_test.cpp tests/sweep/recipes.cpp tests/sweep/substitutes.cpp
                tools/reference.cpp)
 target_link_libraries(sweep_tests PRIVATE standin gtest gtest_main winmm ws2_32)
+set_source_files_properties(tests/sweep/sweep_test.cpp tests/sweep/recipes.cpp tests/sweep/substitutes.cpp
+                            PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra;-Wno-unused-parameter")
 target_include_directories(sweep_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_BINARY_DIR}/generated)
 target_compile_definitions(sweep_tests PRIVATE QUICKTIME_DIR="Z:${CMAKE_BINARY_DIR}/quicktime")
 target_link_options(sweep_tests PRIVATE -static -static-libgcc -static-libstdc++)

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <cctype>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -333,6 +332,18 @@ std::vector<std::string> Item::ParamTypes() const {
   return types;
 }
 
+namespace {
+Item MakeItem(Item::Kind kind, const std::string& owner, const host::ClassInfo* cls, const std::string& text) {
+  Item item;
+  item.kind = kind;
+  item.owner = owner;
+  item.extension = cls && cls->extension;
+  item.cls = cls;
+  item.text = text;
+  return item;
+}
+}  // namespace
+
 std::vector<Item> Items(const char* deliverable) {
   std::string name = deliverable;
   name = name.substr(0, name.rfind('.'));
@@ -346,7 +357,8 @@ std::vector<Item> Items(const char* deliverable) {
   for (const host::LogEntry& e : host::RegistrationLog()) {
     if (e.service == "PluginRegisterMethod") {
       const host::Method& m = host::GlobalMethods()[global++];
-      Item item{Item::kMethod, "", false, nullptr, m.declaration, host::ParseDeclaration(m.declaration)};
+      Item item = MakeItem(Item::kMethod, "", nullptr, m.declaration);
+      item.declaration = host::ParseDeclaration(m.declaration);
       item.failure = failure("", m.declaration);
       if (m.function) items.push_back(item);
       continue;
@@ -357,7 +369,7 @@ std::vector<Item> Items(const char* deliverable) {
       if (c->record == e.record) cls = c;
     if (!cls) continue;
     for (const PropertyEntry& p : cls->properties) {
-      Item item{Item::kGet, cls->name, cls->extension, cls, p.name};
+      Item item = MakeItem(Item::kGet, cls->name, cls, p.name);
       item.declaration.result = Lower(p.type);
       item.failure = failure(cls->name, p.name);
       item.standardAccessor = p.getter == StandardAccessor;
@@ -367,7 +379,8 @@ std::vector<Item> Items(const char* deliverable) {
       if (p.setter) items.push_back(item);
     }
     for (const host::Method& m : cls->methods) {
-      Item item{Item::kMethod, cls->name, cls->extension, cls, m.declaration, host::ParseDeclaration(m.declaration)};
+      Item item = MakeItem(Item::kMethod, cls->name, cls, m.declaration);
+      item.declaration = host::ParseDeclaration(m.declaration);
       item.failure = failure(cls->name, m.declaration);
       if (m.function) items.push_back(item);
       item.kind = Item::kAssign;

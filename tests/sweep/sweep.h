@@ -41,7 +41,7 @@ std::string Hash(const void* data, size_t n);
 
 // One registered thing to call: a method (called, or assigned to), or a property (read or set).
 struct Item {
-  enum Kind { kMethod, kAssign, kGet, kSet } kind;
+  enum Kind { kMethod, kAssign, kGet, kSet } kind = kMethod;
   std::string owner;  // class, extended host class, or "" for a global method
   bool extension = false;
   const host::ClassInfo* cls = nullptr;  // the class or extension record

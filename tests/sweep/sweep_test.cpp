@@ -288,7 +288,9 @@ class Sweep : public ::testing::TestWithParam<const char*> {
     HKEY key;
     installedQuickTime_ = RegOpenKeyExA(HKEY_LOCAL_MACHINE, QUICKTIME_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS;
     if (!installedQuickTime_) RegCloseKey(key);
-    if (installedQuickTime_) ASSERT_TRUE(InstallQuickTime());
+    if (installedQuickTime_) {
+      ASSERT_TRUE(InstallQuickTime());
+    }
     ASSERT_TRUE(host::Load(GetParam())) << GetParam();
     InstallSubstitutes();
     PrepareFiles();
