@@ -76,7 +76,21 @@ struct Variant {
   const Maker* presetValue = nullptr;  // ... to this value
   int variable = -1;                   // a byref variable that holds a reference before the call ...
   const Maker* held = nullptr;         // ... made by this (the variable owns it)
+  bool shared = false;  // arguments of one reference type are one object, byref ones of a type one variable
 };
+
+// Whether two or more of the item's arguments share a reference type.
+bool CanShare(const Item& item) {
+  std::vector<std::string> seen;
+  for (const host::DeclaredParam& p : item.declaration.params) {
+    if (p.type == "integer" || p.type == "boolean" || p.type == "color" || p.type == "double" || p.type == "single")
+      continue;
+    std::string key = (p.byref ? "byref " : "") + p.type;
+    if (std::find(seen.begin(), seen.end(), key) != seen.end()) return true;
+    seen.push_back(key);
+  }
+  return false;
+}
 
 // The requests of each kind a call made.
 struct Counted {
@@ -216,6 +230,15 @@ std::string Execute(const std::string& deliverable, const Item& item, const Vari
       slots[variant.variable] = variant.held->make(made).word;
       made.Forget();  // the variable owns the reference now
     }
+    if (variant.shared) {
+      const std::vector<host::DeclaredParam>& params = item.declaration.params;
+      for (size_t i = 0; i < params.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+          if (params[j].type == params[i].type && params[j].byref == params[i].byref) {
+            values[i] = values[j];
+            break;
+          }
+    }
     args.Recount();  // as made: a picture holds its mask, a graphics its picture
     if (variant.preset) host::Set(self, variant.preset->text.c_str(), variant.presetValue->make(args));
 
@@ -241,6 +264,7 @@ std::string Execute(const std::string& deliverable, const Item& item, const Vari
     if (returned) result = ResultVaries(item) ? "(varies)" : Describe(type, value);
     for (size_t i = 0; i < item.declaration.params.size(); ++i) {
       if (!item.declaration.params[i].byref) continue;
+      if (values[i].address != &slots[i]) continue;  // a variable shared with an earlier argument
       host::Value out;
       out.wide = slots[i];
       memcpy(&out.dbl, &slots[i], 8);
@@ -430,6 +454,14 @@ TEST_P(Sweep, HostileArguments) {
         run(item, v);
       }
     }
+  }
+  // One object for every argument of a type, one variable for every byref argument of a type.
+  for (const Item& item : items_) {
+    if (!CanShare(item)) continue;
+    Variant v;
+    v.label = " with the arguments of each type one object or variable";
+    v.shared = true;
+    run(item, v);
   }
   // Every method of a class on an instance with one property set to a hostile value.
   for (const Item& preset : items_) {
