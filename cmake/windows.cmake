@@ -98,7 +98,7 @@ set_target_properties(quicktime_standin PROPERTIES PREFIX "" OUTPUT_NAME QuickTi
 # The stand-in host: a library for tests and tools.
 add_library(standin STATIC
   host/host.cpp host/objects.cpp host/pictures.cpp host/registry.cpp
-  host/call.S host/patch.cpp)
+  host/call.S host/patch.cpp host/refusals.cpp)
 target_include_directories(standin PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(standin PRIVATE -Wall -Wextra -Wno-unused-parameter)
 target_link_libraries(standin PUBLIC gdi32 user32)

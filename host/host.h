@@ -99,6 +99,9 @@ uint32_t Encoding(REALstring string);
 
 // Memory blocks.
 REALmemoryBlock NewMemoryBlock(int size);
+// A block whose storage ends where a page that cannot be read begins (a 0-byte block's storage is
+// that page), so that a read or write past its end faults at once.
+REALmemoryBlock NewGuardedMemoryBlock(int size);
 uint8_t* BlockData(REALmemoryBlock block);
 // The size memoryBlockGetSize reports: what the block was made with, or, for a MemoryBlock subclass
 // instance whose plug-in pointed it at a live string's text (StringMemoryBlockYVK), the string's length.
@@ -151,7 +154,7 @@ uint32_t Colour(REALpicture picture, int x, int y);
 // Sets a pixel of a 1..8 bit picture to a colour-table index, of a 16/24/32-bit one to a colour.
 void SetRaw(REALpicture picture, int x, int y, uint32_t value);
 void SetPictureMask(REALpicture picture, REALpicture mask);  // the picture keeps a reference
-// newPicture fails (nil) once this many more pictures have been made; -1: never.
+// newPicture fails (nil) once this many more pictures have been made; -1: never (see Refuse).
 void FailPicturesAfter(int count);
 // While on, released pictures' pixel memory is kept (a few blocks) and given to the next picture of
 // the same byte size, filled again; off frees what is kept. For benchmarks: a fresh block costs the
@@ -163,6 +166,32 @@ int DrawCount();
 // Graphics of a picture (the caller releases it), and its device context.
 REALgraphics GraphicsOf(REALpicture picture);
 HDC DeviceContext(REALgraphics graphics);
+
+// ---- the host out of memory ----
+// Each kind of object a plug-in can ask the host to make. Requests are counted as the plug-in makes
+// them through the services (host::NewPicture counts as newPicture; the other helpers of this file do
+// not count), and any request can be refused: the service then answers nil and makes nothing.
+enum Request {
+  kNewPictureRequest,
+  kNewMemoryBlockRequest,
+  kPtrToMemoryBlockRequest,
+  kNewInstanceRequest,
+  kBuildStringRequest,
+  kConvertStringRequest,
+  kFolderItemRequest,
+  kPictureFromDibRequest,  // refused, the DIB handle stays the caller's
+  kGraphicsRequest,        // pluginPictureGraphicsGetter
+  kMaskRequest,            // REALGetPictureMask asked to create a mask the picture lacks
+  kRequestCount
+};
+enum RefuseMode { kFromNth, kAtNth };
+const char* RequestName(Request request);
+// Refuses the nth request of that kind counted from now (1: the next) and, with kFromNth, every later
+// one; n <= 0 ends the refusal of that kind.
+void Refuse(Request request, int n, RefuseMode mode = kFromNth);
+void RefuseNothing();
+// Requests of the kind made since the test program started, refused ones included.
+int Requests(Request request);
 
 // ---- calls, as the language makes them ----
 struct Arg {

@@ -21,7 +21,7 @@ struct ObjectHeader {
   const ClassInfo* cls;  // word 2, instances only
   uint8_t* storage;      // word 3, memory blocks
   int32_t size;          // word 4, memory blocks
-  int32_t ownsStorage;   // word 5
+  int32_t ownsStorage;   // word 5: 1 malloc'd, 2 a guarded VirtualAlloc region
   PictureData* picture;  // word 6
   GraphicsData* graphics;  // word 7
   std::string* text;     // word 8: path of a folder item, class name of another host object
@@ -49,6 +49,8 @@ struct GraphicsData {
 ObjectHeader* Header(REALobject object);
 REALobject NewObject(Kind kind, uint32_t dataBytes);
 void Fault(const std::string& what);
+// Counts a request of that kind and tells whether it is to be refused (see host::Refuse).
+bool Refused(Request request);
 
 // Service implementations used across files.
 void LockObject(REALobject object);

@@ -135,7 +135,9 @@ void S_UnlockString(REALstring s) {
   }
 }
 
-REALstring S_BuildString(const void* bytes, int length) { return BuildString(bytes, length); }
+REALstring S_BuildString(const void* bytes, int length) {
+  return Refused(kBuildStringRequest) ? nullptr : BuildString(bytes, length);
+}
 
 void S_SetStringEncoding(REALstring s, uint32_t encoding) {
   if (s) AsString(s)->record.word2 = encoding;
@@ -144,7 +146,7 @@ uint32_t S_GetStringEncoding(REALstring s) { return s ? AsString(s)->record.word
 
 uint32_t S_GetFontEncoding(const char* font) { return EncodingOfCodePage(GetACP()); }
 
-REALstring S_ConvertString(REALstring s, uint32_t encoding) {
+REALstring ConvertString(REALstring s, uint32_t encoding) {
   if (!s) return nullptr;
   std::wstring wide;
   std::string out;
@@ -158,12 +160,16 @@ REALstring S_ConvertString(REALstring s, uint32_t encoding) {
   return result;
 }
 
-REALmemoryBlock S_NewMemoryBlock(int size) { return NewMemoryBlock(size); }
+REALstring S_ConvertString(REALstring s, uint32_t encoding) {
+  return Refused(kConvertStringRequest) ? nullptr : ConvertString(s, encoding);
+}
+
+REALmemoryBlock S_NewMemoryBlock(int size) { return Refused(kNewMemoryBlockRequest) ? nullptr : NewMemoryBlock(size); }
 void* S_MemoryBlockGetPtr(REALmemoryBlock b) { return b ? Header(b)->storage : nullptr; }
 int S_MemoryBlockGetSize(REALmemoryBlock b) { return b ? SizeOf(Header(b)) : 0; }
 
 REALmemoryBlock S_PtrToMemoryBlock(void* address) {
-  if (!address) return nullptr;
+  if (Refused(kPtrToMemoryBlockRequest) || !address) return nullptr;
   REALobject block = NewObject(kMemoryBlock, 0);
   Header(block)->storage = static_cast<uint8_t*>(address);
   Header(block)->size = 0;  // unknown: the memory is the caller's
@@ -176,11 +182,11 @@ REALstring S_PathFromFolderItem(REALfolderItem item) {
 }
 
 REALfolderItem S_FolderItemFromPath(const char* path) {
-  if (!path) return nullptr;
+  if (Refused(kFolderItemRequest) || !path) return nullptr;
   // The native path is in the system code page; the host keeps it as UTF-8.
   REALstring native = BuildString(path, static_cast<int>(strlen(path)));
   S_SetStringEncoding(native, EncodingOfCodePage(GetACP()));
-  REALstring utf8 = S_ConvertString(native, 0x8000100);
+  REALstring utf8 = ConvertString(native, 0x8000100);
   std::string text = utf8 ? Bytes(utf8) : std::string(path);
   S_UnlockString(native);
   S_UnlockString(utf8);
@@ -213,6 +219,9 @@ void Fault(const std::string& what) { gFaults.push_back(what); }
 int Faults() { return static_cast<int>(gFaults.size()); }
 std::vector<std::string> FaultLog() { return gFaults; }
 
+// Bytes of whole pages before the guard page of a guarded block of that size.
+uint32_t GuardedBytes(int size) { return (static_cast<uint32_t>(size) + 4095) & ~4095u; }
+
 ObjectHeader* Header(REALobject object) { return reinterpret_cast<ObjectHeader*>(object); }
 
 REALobject NewObject(Kind kind, uint32_t dataBytes) {
@@ -243,7 +252,8 @@ void UnlockObject(REALobject o) {
     case kGraphics: DestroyGraphics(h); break;
     case kMemoryBlock:
       if (h->cls) DestroyInstance(o);
-      if (h->ownsStorage) free(h->storage);
+      if (h->ownsStorage == 2) VirtualFree(h->storage + h->size - GuardedBytes(h->size), 0, MEM_RELEASE);
+      else if (h->ownsStorage) free(h->storage);
       h->storage = nullptr;
       break;
     default: break;
@@ -325,6 +335,24 @@ REALmemoryBlock NewMemoryBlock(int size) {
   Header(block)->storage = storage;
   Header(block)->size = size;
   Header(block)->ownsStorage = 1;
+  return block;
+}
+
+REALmemoryBlock NewGuardedMemoryBlock(int size) {
+  if (size < 0) return nullptr;
+  uint32_t bytes = GuardedBytes(size);
+  uint8_t* region = static_cast<uint8_t*>(VirtualAlloc(nullptr, bytes + 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  if (!region) return nullptr;
+  DWORD old;
+  VirtualProtect(region + bytes, 4096, PAGE_NOACCESS, &old);
+  REALobject block = NewObject(kMemoryBlock, 0);
+  if (!block) {
+    VirtualFree(region, 0, MEM_RELEASE);
+    return nullptr;
+  }
+  Header(block)->storage = region + bytes - size;
+  Header(block)->size = size;
+  Header(block)->ownsStorage = 2;
   return block;
 }
 

@@ -7,11 +7,11 @@
 
 namespace host {
 namespace {
-int gPicturesLeft = -1;
 int gDrawCount = 0;
 std::vector<REALobject> gPictures;
 
-uint32_t RowBytesOf(int width, int bits) { return ((static_cast<uint32_t>(width) * bits + 31) / 32) * 4; }
+// In 64 bits: a width near 2^31 at 8 bits or more would wrap 32 (the host then refuses the size).
+uint64_t RowBytesOf(int width, int bits) { return ((static_cast<uint64_t>(width) * bits + 31) / 32) * 4; }
 int ColoursOf(int bits) { return bits <= 8 ? 1 << bits : 0; }
 
 struct DibView {
@@ -31,7 +31,7 @@ DibView View(uint8_t* memory) {
   v.width = v.header->biWidth;
   v.height = std::abs(v.header->biHeight);
   v.bitCount = v.header->biBitCount;
-  v.rowBytes = RowBytesOf(v.width, v.bitCount);
+  v.rowBytes = static_cast<uint32_t>(RowBytesOf(v.width, v.bitCount));
   return v;
 }
 
@@ -148,8 +148,6 @@ void FillPixels(uint8_t* pixels, uint64_t bytes, int bits) {
 
 REALpicture MakePicture(int width, int height, int bits, uint32_t descriptionType) {
   if (width <= 0 || height <= 0) return nullptr;
-  if (gPicturesLeft == 0) return nullptr;
-  if (gPicturesLeft > 0) --gPicturesLeft;
   uint64_t rowBytes = RowBytesOf(width, bits);
   uint64_t colours = ColoursOf(bits);
   uint64_t total = 40 + colours * 4 + rowBytes * static_cast<uint64_t>(height);
@@ -195,6 +193,7 @@ std::vector<uint32_t> As32Bit(REALpicture picture, int* width, int* height) {
 
 // ---- services ----
 REALpicture S_NewPicture(int width, int height, int depth) {
+  if (Refused(kNewPictureRequest)) return nullptr;
   if (depth != 32 && depth != 1 && depth != 2 && depth != 4 && depth != 8) return nullptr;
   return MakePicture(width, height, depth, 5);
 }
@@ -218,7 +217,7 @@ void S_UnlockPictureDescription(REALpicture p) {
   --Data(p)->descriptionLocks;
 }
 
-REALgraphics S_GraphicsGetter(REALpicture p) { return p ? GraphicsOf(p) : nullptr; }
+REALgraphics S_GraphicsGetter(REALpicture p) { return Refused(kGraphicsRequest) || !p ? nullptr : GraphicsOf(p); }
 void* S_GraphicsDC(REALgraphics g) { return g ? DeviceContext(g) : nullptr; }
 
 void S_DrawPicturePrimitive(void* dc, REALpicture p, const int16_t* rect, int zero) {
@@ -239,11 +238,24 @@ void S_DrawPicturePrimitive(void* dc, REALpicture p, const int16_t* rect, int ze
   GdiFlush();
 }
 
-REALpicture S_BuildPictureFromDIB(void* dib, int takeOver) { return dib ? Adopt(static_cast<HGLOBAL>(dib), 5) : nullptr; }
+REALpicture S_BuildPictureFromDIB(void* dib, int takeOver) {
+  return Refused(kPictureFromDibRequest) || !dib ? nullptr : Adopt(static_cast<HGLOBAL>(dib), 5);
+}
 REALpicture S_BuildPictureFromGWorld(void* world, int bypass) { return nullptr; }
 
 REALpicture S_GetPictureMask(REALpicture p, int create) {
-  if (!p || !Data(p)->mask) return nullptr;
+  if (!p) return nullptr;
+  if (!Data(p)->mask && create) {
+    // A created mask is white: every pixel shows.
+    if (Refused(kMaskRequest)) return nullptr;
+    REALpicture mask = MakePicture(Data(p)->width, Data(p)->height, 32, 5);
+    if (!mask) return nullptr;
+    Locked l(mask);
+    DibView v = View(l.memory);
+    memset(v.bits, 0xFF, static_cast<size_t>(v.rowBytes) * v.height);
+    Data(p)->mask = mask;
+  }
+  if (!Data(p)->mask) return nullptr;
   LockObject(Data(p)->mask);
   return Data(p)->mask;
 }
@@ -335,7 +347,6 @@ void SetPictureMask(REALpicture p, REALpicture mask) {
   Data(p)->mask = mask;
 }
 
-void FailPicturesAfter(int count) { gPicturesLeft = count; }
 
 void SetPictureFill(PictureFill fill) { gFill = fill; }
 PictureFill CurrentPictureFill() { return gFill; }

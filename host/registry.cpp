@@ -106,7 +106,7 @@ void S_EnterMovies() {
   gLog.push_back(e);
 }
 
-REALobject S_NewInstance(const char* name) { return name ? NewInstance(name) : nullptr; }
+REALobject S_NewInstance(const char* name) { return Refused(kNewInstanceRequest) || !name ? nullptr : NewInstance(name); }
 
 void S_YieldToRB() {
   ++gYields;

@@ -1,6 +1,8 @@
-// The stand-in host itself: calls on a misaligned stack, strings and their conversions, objects.
+// The stand-in host itself: calls on a misaligned stack, strings and their conversions, objects,
+// refused requests and guarded memory blocks.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "host/host.h"
@@ -151,5 +153,128 @@ TEST(Pictures, KeptMemoryGoesToTheNextPictureOfItsSizeFilledAgain) {
   REALpicture after = host::NewPicture(5, 3);
   EXPECT_EQ(host::Word(after, 4, 2), host::kWhiteWord);
   host::Release(after);
+}
+// Each request kind made as a plug-in makes it, through the resolver; true when the host made it.
+struct RequestCase {
+  host::Request request;
+  bool (*make)();
+};
+
+template <typename F>
+F Service(const char* name) {
+  typedef void* (*Resolver)(const char*);
+  return reinterpret_cast<F>(reinterpret_cast<Resolver>(host::ResolverAddress())(name));
+}
+
+// Releases what a service made and tells whether it made anything.
+bool Made(REALobject o) {
+  host::Release(o);
+  return o != nullptr;
+}
+bool Made(REALstring s) {
+  host::Release(s);
+  return s != nullptr;
+}
+
+uint8_t gStorage[16];
+
+const RequestCase kRequestCases[] = {
+    {host::kNewPictureRequest, [] { return Made(Service<REALpicture (*)(int, int, int)>("newPicture")(2, 2, 32)); }},
+    {host::kNewMemoryBlockRequest, [] { return Made(Service<REALmemoryBlock (*)(int)>("newMemoryBlock")(8)); }},
+    {host::kPtrToMemoryBlockRequest,
+     [] { return Made(Service<REALmemoryBlock (*)(void*)>("PtrToMemoryBlock")(gStorage)); }},
+    {host::kBuildStringRequest, [] { return Made(Service<REALstring (*)(const void*, int)>("REALBuildString")("ab", 2)); }},
+    {host::kConvertStringRequest,
+     [] {
+       REALstring s = host::NewString("ab", 0x8000100);
+       bool made = Made(Service<REALstring (*)(REALstring, uint32_t)>("REALConvertString")(s, 0));
+       host::Release(s);
+       return made;
+     }},
+    {host::kFolderItemRequest, [] { return Made(Service<REALfolderItem (*)(const char*)>("FolderItemFromPath")("C:\\a")); }},
+    {host::kPictureFromDibRequest,
+     [] {
+       // A refused DIB stays the caller's.
+       REALpicture source = host::NewPicture(1, 1);
+       HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE, GlobalSize(host::DibHandle(source)));
+       memcpy(GlobalLock(dib), GlobalLock(host::DibHandle(source)), GlobalSize(dib));
+       GlobalUnlock(host::DibHandle(source));
+       GlobalUnlock(dib);
+       host::Release(source);
+       REALpicture p = Service<REALpicture (*)(void*, int)>("REALBuildPictureFromDIB")(dib, 1);
+       if (!p) GlobalFree(dib);
+       return Made(p);
+     }},
+    {host::kGraphicsRequest,
+     [] {
+       REALpicture p = host::NewPicture(2, 2);
+       bool made = Made(Service<REALgraphics (*)(REALpicture)>("pluginPictureGraphicsGetter")(p));
+       host::Release(p);
+       return made;
+     }},
+    {host::kMaskRequest,
+     [] {
+       REALpicture p = host::NewPicture(2, 2);
+       REALpicture mask = Service<REALpicture (*)(REALpicture, int)>("REALGetPictureMask")(p, 1);
+       bool white = mask && host::Word(mask, 1, 1) == 0xFFFFFFFFu;
+       host::Release(mask);
+       host::Release(p);
+       return white;
+     }},
+};
+
+TEST(Refusals, EachKindIsRefusedAtTheNthRequestOrFromItOn) {
+  host::Counts before = host::LiveCounts();
+  int faults = host::Faults();
+  for (const RequestCase& c : kRequestCases) {
+    const char* name = host::RequestName(c.request);
+    int seen = host::Requests(c.request);
+    host::Refuse(c.request, 2, host::kAtNth);
+    EXPECT_TRUE(c.make()) << name;
+    EXPECT_FALSE(c.make()) << name;
+    EXPECT_TRUE(c.make()) << name << ": only the second is refused";
+    host::Refuse(c.request, 2, host::kFromNth);
+    EXPECT_TRUE(c.make()) << name;
+    EXPECT_FALSE(c.make()) << name;
+    EXPECT_FALSE(c.make()) << name << ": refused from the second on";
+    host::Refuse(c.request, 0);
+    EXPECT_TRUE(c.make()) << name;
+    EXPECT_EQ(host::Requests(c.request), seen + 7) << name << ": refused requests count too";
+  }
+  host::RefuseNothing();
+  EXPECT_EQ(host::LiveCounts().ToString(), before.ToString());
+  EXPECT_EQ(host::Faults(), faults);
+}
+
+TEST(Refusals, MaskIsCreatedOnlyWhenAskedFor) {
+  REALpicture p = host::NewPicture(2, 2);
+  int created = host::Requests(host::kMaskRequest);
+  EXPECT_EQ(Service<REALpicture (*)(REALpicture, int)>("REALGetPictureMask")(p, 0), nullptr);
+  EXPECT_EQ(host::Requests(host::kMaskRequest), created);
+  REALpicture mask = Service<REALpicture (*)(REALpicture, int)>("REALGetPictureMask")(p, 1);
+  REALpicture again = Service<REALpicture (*)(REALpicture, int)>("REALGetPictureMask")(p, 1);
+  EXPECT_EQ(again, mask) << "the picture keeps the mask it was given";
+  EXPECT_EQ(host::Requests(host::kMaskRequest), created + 1);
+  host::Release(again);
+  host::Release(mask);
+  host::Release(p);
+}
+
+TEST(MemoryBlocks, GuardedStorageEndsAtAPageThatCannotBeRead) {
+  host::Counts before = host::LiveCounts();
+  for (int size : {0, 3, 4096, 5000}) {
+    REALmemoryBlock block = host::NewGuardedMemoryBlock(size);
+    ASSERT_NE(block, nullptr) << size;
+    EXPECT_EQ(host::BlockSize(block), size);
+    uint8_t* end = host::BlockData(block) + size;
+    for (int i = 0; i < size; ++i) EXPECT_EQ(host::BlockData(block)[i], 0) << size;
+    if (size) host::BlockData(block)[size - 1] = 1;
+    MEMORY_BASIC_INFORMATION info;
+    ASSERT_NE(VirtualQuery(end, &info, sizeof info), 0u);
+    EXPECT_EQ(info.Protect, static_cast<DWORD>(PAGE_NOACCESS)) << size;
+    host::Release(block);
+    EXPECT_EQ(VirtualQuery(end, &info, sizeof info) ? info.State : MEM_FREE, static_cast<DWORD>(MEM_FREE)) << size;
+  }
+  EXPECT_EQ(host::LiveCounts().ToString(), before.ToString());
 }
 }  // namespace

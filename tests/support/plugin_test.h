@@ -27,7 +27,7 @@ class PluginTestOf : public ::testing::Test {
     faults_ = host::Faults();
   }
   void TearDown() override {
-    host::FailPicturesAfter(-1);
+    host::RefuseNothing();  // a test that stopped half-way may have left a refusal on
     host::SetPictureFill(host::PictureFill::kWhite);
     EXPECT_EQ(host::LiveCounts().ToString(), before_.ToString()) << "host objects leaked or over-released";
     EXPECT_EQ(host::Faults(), faults_) << (host::Faults() ? host::FaultLog().back() : "");
