@@ -53,9 +53,11 @@ if(WIN32)
   add_dependencies(soak YVKPicturePlugin YVKResPlugin YVKMainPlugin YVKLargeStreamPlugin YVKRamStreamPlugin
                    YVKDirectorySizePlugin YVKIconPlugin YVKLookupPlugin YVKRectPlugin YVKFontPlugin YVKMenuPlugin)
   add_test(NAME soak COMMAND sh ${CMAKE_SOURCE_DIR}/tools/soak.sh --seconds 20 --no-build)
-  # Fails on growth, never on the time taken; the limit only stops a hang.
-  set_tests_properties(soak PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "WINE_BUILD_DIR=${CMAKE_BINARY_DIR}"
-                       TIMEOUT 600)
+  # The same run with counts made to grow on purpose must fail and name each of them.
+  add_test(NAME soak_leaks COMMAND sh ${CMAKE_SOURCE_DIR}/tests/tools/soak_leaks.sh ${CMAKE_SOURCE_DIR}/tools/soak.sh)
+  # Both fail on growth, never on the time taken; the limit only stops a hang.
+  set_tests_properties(soak soak_leaks PROPERTIES FIXTURES_REQUIRED wine
+                       ENVIRONMENT "WINE_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 600)
 else()
   add_executable(tools_native_tests tests/tools/native/parse_test.cpp ${SCRIPT_PARSER_SOURCES})
   target_include_directories(tools_native_tests PRIVATE ${CMAKE_SOURCE_DIR})

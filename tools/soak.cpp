@@ -1,30 +1,30 @@
-// The soak driver: loads every plug-in on the stand-in host and calls their main operations in a loop
-// for a given time, sampling every few seconds what a slow leak would make grow: the process's handle
-// count, its GDI and USER object counts, its private bytes and the host's own live objects. It fails
-// when any of them grows beyond a small bound after the warm-up, and prints the samples.
+// The soak driver: loads every plug-in on the stand-in host and calls their main operations in a loop,
+// sampling every few seconds what a slow leak would make grow: the process's handle count, its GDI and
+// USER object counts, its private bytes and the host's own live objects. It fails when any of them
+// grows beyond a small bound after the warm-up, and prints the samples.
 //
 //   soak [--seconds S] [--iterations N] [--interval S] [--warmup S] [--only STEP,...] [--leak KIND,...] FOLDER
 //
 // FOLDER (a Windows path) is a scratch folder: the driver makes a small tree there to walk, its stream
-// files and a font file, and removes them at the end. The run lasts S seconds (default 120) and at
-// least N passes over the operations. --only runs some of the operations (by the names of kSteps), to
-// find which one makes a count grow; --leak makes a count grow on purpose (gdi, user, memory: the
-// plug-ins' DeleteObject, DestroyIcon or GlobalFree do nothing; handles, host: the driver keeps an
-// event or a host string each pass), to show that the check sees it. The warm-up (default: the first minute, or the
-// first third of a run shorter than two minutes) lets caches of the system fill; the highest value of
-// each count during it is the count's baseline. The message box, the gamma ramp and the fade's clock
-// are substituted in the plug-ins' imports, so nothing waits for a click or changes the screen.
+// file and a font file, and removes them at the end. The run lasts S seconds (default 120) and at least
+// N passes over the operations. The warm-up (default: the first minute, or the first third of a run
+// shorter than two minutes, and at least 20 passes) lets the system's caches fill; the highest value
+// of each count during it is the count's baseline. A sample is taken every S seconds of --interval
+// (default 5, or 2 for a run shorter than two minutes), at the end of the warm-up and at the end.
+// --only runs some of the operations (by the names of kSteps), to find which one makes a count grow.
+// --leak makes counts grow on purpose, to show that the check sees them: gdi, user, memory (the
+// plug-ins' DeleteObject, DestroyIcon or GlobalFree do nothing), handles, host (the driver keeps an
+// event or a host string each pass). The message box, the gamma ramp and the fade's clock are
+// substituted in the plug-ins' imports, so nothing waits for a click or changes the screen.
 // Exit code: 0 when nothing grew and every operation did its work, 1 otherwise, 2 for bad arguments.
-#include <winsock2.h>
-#include <windows.h>
 #include <psapi.h>
+#include <windows.h>
+#include <winsock2.h>
 #include <winternl.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,10 +34,10 @@
 
 namespace {
 
-const char* const kPlugins[] = {
-    "YVKPicturePlugin.dll", "YVKResPlugin.dll",     "YVKMainPlugin.dll",   "YVKLargeStreamPlugin.dll",
-    "YVKRamStreamPlugin.dll", "YVKDirectorySizePlugin.dll", "YVKIconPlugin.dll", "YVKLookupPlugin.dll",
-    "YVKRectPlugin.dll",    "YVKFontPlugin.dll",    "YVKMenuPlugin.dll"};
+const char* const kPlugins[] = {"YVKPicturePlugin.dll",     "YVKResPlugin.dll",       "YVKMainPlugin.dll",
+                                "YVKLargeStreamPlugin.dll", "YVKRamStreamPlugin.dll", "YVKDirectorySizePlugin.dll",
+                                "YVKIconPlugin.dll",        "YVKLookupPlugin.dll",    "YVKRectPlugin.dll",
+                                "YVKFontPlugin.dll",        "YVKMenuPlugin.dll"};
 
 // ---- host references held for the length of a scope ----
 struct Obj {
@@ -96,7 +96,8 @@ void Substitute(HMODULE module, const char* dll, const char* name, void* replace
   if (original) gPatches.push_back({module, dll, name, original});
 }
 void RestoreImports() {
-  for (auto p = gPatches.rbegin(); p != gPatches.rend(); ++p) host::PatchImport(p->module, p->dll, p->name, p->original);
+  for (auto p = gPatches.rbegin(); p != gPatches.rend(); ++p)
+    host::PatchImport(p->module, p->dll, p->name, p->original);
   gPatches.clear();
 }
 
@@ -147,8 +148,10 @@ void Pictures() {
     Check(s.o != nullptr, "ScaleYVK");
     Obj c(M(p, "ChangeContrastYVK(x as double) as picture", {0.5}));
     Check(c.o != nullptr, "ChangeContrastYVK");
-    Obj b(G("BlendPicturesYVK(source as picture, sourcepercent as double, dest as picture, destpercent as double) as picture",
-            {p.o, 0.7, c.o, 0.3}));
+    Obj b(
+        G("BlendPicturesYVK(source as picture, sourcepercent as double, dest as picture, destpercent as double) as "
+          "picture",
+          {p.o, 0.7, c.o, 0.3}));
     Check(b.o != nullptr, "BlendPicturesYVK");
   }
   {
@@ -166,7 +169,9 @@ void Pictures() {
   {
     REALmemoryBlock red = nullptr, blue = nullptr, green = nullptr;
     int32_t count = 0;
-    M(p, "CountColorsYVK(byref red as memoryblock, byref blue as memoryblock, byref green as memoryblock, byref count as integer)",
+    M(p,
+      "CountColorsYVK(byref red as memoryblock, byref blue as memoryblock, byref green as memoryblock, byref count as "
+      "integer)",
       {host::Arg::ByRef(&red), host::Arg::ByRef(&blue), host::Arg::ByRef(&green), host::Arg::ByRef(&count)});
     Check(count == 64 * 48 && red && blue && green, "CountColorsYVK");
     for (REALmemoryBlock block : {red, blue, green})
@@ -216,7 +221,8 @@ void Streams() {
   Obj file(host::NewFolderItem(gStream));
   {
     Str type(std::string("TEXT")), creator(std::string("ttxt"));
-    Obj stream(FolderCall(file, "CreateLargeBinaryStreamYVK(MacType as string, MacCreator as string) as LargeBinaryStreamYVK",
+    Obj stream(FolderCall(file,
+                          "CreateLargeBinaryStreamYVK(MacType as string, MacCreator as string) as LargeBinaryStreamYVK",
                           {type.s, creator.s}));
     Check(stream.o != nullptr, "CreateLargeBinaryStreamYVK");
     if (stream.o) {
@@ -284,9 +290,10 @@ void Walks() {
   if (!sizes.o) return;
   Check(host::Get(sizes, "FilesCount").integer() == 12 && host::Get(sizes, "FolderCount").integer() == 2,
         "the walk's counts");
-  Check(M(sizes, "Update(folder as folderitem, recursive as boolean, ticks as integer) as boolean", {folder.o, false, 0})
-            .boolean(),
-        "DirectorySizeYVK.Update");
+  Check(
+      M(sizes, "Update(folder as folderitem, recursive as boolean, ticks as integer) as boolean", {folder.o, false, 0})
+          .boolean(),
+      "DirectorySizeYVK.Update");
   M(sizes, "Close");
 }
 
@@ -327,7 +334,10 @@ void StyleData() {
     Obj second(M(runs, "Style(index as integer) as StyleDataYVK", {2}));
     Check(second.o && host::Get(second, "TextOffset").integer() == 5, "StyleDataListYVK.Style(2)");
   }
-  Str win(std::string("\x19\x05" "Arial\x0A\x14\x1E\x0C\x02\x09", 13));
+  Str win(
+      std::string("\x19\x05"
+                  "Arial\x0A\x14\x1E\x0C\x02\x09",
+                  13));
   Str hi(std::string("Hi"));
   Obj chars(G("DecompileWinStyleDataYVK(text as string, styles as string) as StyleDataListYVK", {hi.s, win.s}));
   Check(chars.o != nullptr, "DecompileWinStyleDataYVK");
@@ -375,8 +385,9 @@ void SystemUtilities() {
 }
 
 void Rects() {
-  Obj rect(G("MakeIntegerRectYVK(left as integer, top as integer, width as integer, height as integer) as IntegerRectYVK",
-             {10, 20, 30, 40}));
+  Obj rect(
+      G("MakeIntegerRectYVK(left as integer, top as integer, width as integer, height as integer) as IntegerRectYVK",
+        {10, 20, 30, 40}));
   Check(rect.o != nullptr, "MakeIntegerRectYVK");
   if (rect.o) {
     M(rect, "Move(deltax as integer, deltay as integer)", {5, -5});
@@ -398,9 +409,9 @@ struct Step {
   const char* name;
   void (*run)();
 };
-const Step kSteps[] = {{"pictures", Pictures}, {"icons", Icons},     {"streams", Streams},
-                       {"lookups", Lookups},   {"walks", Walks},     {"alerts", Alerts},
-                       {"styles", StyleData}, {"fades", Fades},  {"system", SystemUtilities},
+const Step kSteps[] = {{"pictures", Pictures}, {"icons", Icons}, {"streams", Streams},
+                       {"lookups", Lookups},   {"walks", Walks}, {"alerts", Alerts},
+                       {"styles", StyleData},  {"fades", Fades}, {"system", SystemUtilities},
                        {"rects", Rects},       {"fonts", Fonts}};
 
 std::vector<const Step*> gOnly;  // the steps run; all of them when empty
@@ -490,17 +501,31 @@ std::string RenamedFont() {
 }
 
 // ---- the samples ----
-enum Count { kHandles, kGdi, kUser, kPrivateKiB, kHostStrings, kHostPictures, kHostBlocks, kHostGraphics,
-             kHostFolders, kHostInstances, kHostOther, kHostFaults, kHostLocks, kCounts };
+enum Count {
+  kHandles,
+  kGdi,
+  kUser,
+  kPrivateKiB,
+  kHostStrings,
+  kHostPictures,
+  kHostBlocks,
+  kHostGraphics,
+  kHostFolders,
+  kHostInstances,
+  kHostOther,
+  kHostFaults,
+  kHostLocks,
+  kCounts
+};
 struct CountInfo {
   const char* name;
   long bound;  // how far above its warm-up baseline a count may go
 };
 // The system's counts may move a little as its caches settle; the host's own must not move at all.
-const CountInfo kCountInfo[kCounts] = {
-    {"handles", 8},      {"gdi", 8},          {"user", 8},         {"private_kib", 4096}, {"strings", 0},
-    {"pictures", 0},     {"blocks", 0},       {"graphics", 0},     {"folders", 0},        {"instances", 0},
-    {"other", 0},        {"faults", 0},       {"locks", 0}};
+const CountInfo kCountInfo[kCounts] = {{"handles", 8}, {"gdi", 8},       {"user", 8},   {"private_kib", 2048},
+                                       {"strings", 0}, {"pictures", 0},  {"blocks", 0}, {"graphics", 0},
+                                       {"folders", 0}, {"instances", 0}, {"other", 0},  {"faults", 0},
+                                       {"locks", 0}};
 
 struct Sample {
   double seconds;
@@ -614,11 +639,11 @@ void ChooseCounters() {
     HANDLE (*make)();
     void (*release)(HANDLE);
   } choices[3] = {
-      {"handles", SystemHandles, "GetProcessHandleCount", ProbedHandles, "handle values probed with GetHandleInformation",
-       MakeHandle, FreeHandle},
+      {"handles", SystemHandles, "GetProcessHandleCount", ProbedHandles,
+       "handle values probed with GetHandleInformation", MakeHandle, FreeHandle},
       {"gdi", SystemGdi, "GetGuiResources", TabledGdi, "Wine's GDI handle table", MakeGdi, FreeGdi},
-      {"user", SystemUser, "GetGuiResources", ProbedUser, "USER handle values probed (windows, menus, icons)",
-       MakeUser, FreeUser},
+      {"user", SystemUser, "GetGuiResources", ProbedUser, "USER handle values probed (windows, menus, icons)", MakeUser,
+       FreeUser},
   };
   for (int i = 0; i < 3; ++i) {
     const Choice& c = choices[i];
@@ -645,7 +670,7 @@ Sample TakeSample(double seconds, long iterations) {
   for (int i = 0; i < 3; ++i) s.value[kHandles + i] = gSystem[i].counter ? gSystem[i].counter() : -1;
   s.value[kPrivateKiB] = PrivateKiB();
   host::Counts live = host::LiveCounts();
-  const host::Kind kinds[] = {host::kString, host::kPicture, host::kMemoryBlock, host::kGraphics,
+  const host::Kind kinds[] = {host::kString,     host::kPicture,  host::kMemoryBlock, host::kGraphics,
                               host::kFolderItem, host::kInstance, host::kOther};
   for (int i = 0; i < 7; ++i) s.value[kHostStrings + i] = live.live[kinds[i]];
   s.value[kHostFaults] = host::Faults();
@@ -655,7 +680,8 @@ Sample TakeSample(double seconds, long iterations) {
 
 void PrintHeader() {
   printf("%8s %10s", "seconds", "iterations");
-  for (const CountInfo& c : kCountInfo) printf(" %*s", static_cast<int>(strlen(c.name) < 6 ? 6 : strlen(c.name)), c.name);
+  for (const CountInfo& c : kCountInfo)
+    printf(" %*s", static_cast<int>(strlen(c.name) < 6 ? 6 : strlen(c.name)), c.name);
   printf("\n");
 }
 void PrintSample(const Sample& s) {
@@ -696,7 +722,8 @@ std::vector<const Leak*> gLeaks;
 
 int Usage() {
   fprintf(stderr,
-          "usage: soak [--seconds S] [--iterations N] [--interval S] [--warmup S] [--only STEP,...] [--leak KIND,...] FOLDER\n"
+          "usage: soak [--seconds S] [--iterations N] [--interval S] [--warmup S] [--only STEP,...] [--leak KIND,...] "
+          "FOLDER\n"
           "steps:");
   for (const Step& step : kSteps) fprintf(stderr, " %s", step.name);
   fprintf(stderr, "\nleak kinds:");
@@ -759,7 +786,7 @@ int main(int argc, char** argv) {
   if (interval <= 0) interval = duration >= 120 ? 5 : 2;
   // However slow the machine, the warm-up holds a few passes and the judged part some more: a slow
   // machine makes the run longer, never a verdict of growth.
-  const long warmIterations = least > 0 ? static_cast<long>(least / 3) + 1 : 5;
+  const long warmIterations = least > 0 ? static_cast<long>(least / 3) + 1 : 20;
   const long judgedIterations = least > 0 ? static_cast<long>(least) - warmIterations : 20;
 
   CreateDirectoryA(gFolder.c_str(), nullptr);
@@ -773,7 +800,7 @@ int main(int argc, char** argv) {
   if (gFont.empty()) fprintf(stderr, "soak: no DejaVu Sans on this machine; fonts are not activated\n");
 
   // Released objects' records are kept for fault detection; a run of hours would fill memory with them.
-  host::KeepReleased(20000);
+  host::KeepReleased(2000);
   for (const char* dll : kPlugins) {
     bool loaded = dll == kPlugins[0] ? host::Load(dll) : host::LoadAlso(dll);
     if (!loaded) {
@@ -860,9 +887,9 @@ int main(int argc, char** argv) {
     printf("%-12s %10ld %10ld %10ld %10ld %8ld  %s\n", kCountInfo[i].name, samples[0].value[i], baseline,
            samples.back().value[i], highest, kCountInfo[i].bound, verdict.c_str());
   }
-  printf("%ld passes of %d operations in %.1f s (warm-up: %ld passes, %.1f s); %d message boxes answered\n",
-         iterations, static_cast<int>(gOnly.empty() ? sizeof kSteps / sizeof kSteps[0] : gOnly.size()),
-         samples.back().seconds, warmEnd, samples[warmSamples - 1].seconds, gBoxes);
+  printf("%ld passes of %d operations in %.1f s (warm-up: %ld passes, %.1f s); %d message boxes answered\n", iterations,
+         static_cast<int>(gOnly.empty() ? sizeof kSteps / sizeof kSteps[0] : gOnly.size()), samples.back().seconds,
+         warmEnd, samples[warmSamples - 1].seconds, gBoxes);
   for (const auto& t : gTrouble)
     printf("operation %s went wrong %d times; first: %s\n", t.first.c_str(), t.second.count, t.second.first.c_str());
 

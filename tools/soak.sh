@@ -42,14 +42,15 @@ fi
 [ -f "$bin/soak.exe" ] || { echo "soak: no $bin/soak.exe; build it first" >&2; exit 1; }
 
 # The Wine server and display are stopped afterwards only if this run started them.
+# A scratch folder of this run's own, so that runs at the same time keep apart.
+scratch=$WINE_BUILD_DIR/soak/run-$$
 started=no
 pidfile="$WINE_BUILD_DIR/xvfb.pid"
 if ! { [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null; }; then
   started=yes
   tools/wine-run.sh --start
-  trap 'tools/wine-run.sh --stop' EXIT
 fi
-scratch=$WINE_BUILD_DIR/soak
+trap 'rm -rf "$scratch"; [ "$started" = no ] || tools/wine-run.sh --stop' EXIT
 mkdir -p "$scratch"
 status=0
 # $pass holds only options, numbers and lower-case names, split on purpose.
