@@ -18,10 +18,9 @@
 // substituted in the plug-ins' imports, so nothing waits for a click or changes the screen.
 // Exit code: 0 when nothing grew and every operation did its work, 1 otherwise, 2 for bad arguments.
 // Windows Sockets before the rest of Win32, and the process-status and native headers after it.
-#include <winsock2.h>
-#include <windows.h>
-
 #include <psapi.h>
+#include <windows.h>
+#include <winsock2.h>
 #include <winternl.h>
 
 #include <cstdio>
@@ -644,18 +643,25 @@ void ChooseCounters() {
       {"handles", SystemHandles, "GetProcessHandleCount", ProbedHandles,
        "handle values probed with GetHandleInformation", MakeHandle, FreeHandle},
       {"gdi", SystemGdi, "GetGuiResources", TabledGdi, "Wine's GDI handle table", MakeGdi, FreeGdi},
-      {"user", SystemUser, "GetGuiResources", ProbedUser, "USER handle values probed (windows, menus, icons)", MakeUser,
-       FreeUser},
+      {"user", SystemUser, "GetGuiResources", ProbedUser, "USER handle values probed for windows, menus and icons",
+       MakeUser, FreeUser},
   };
   for (int i = 0; i < 3; ++i) {
     const Choice& c = choices[i];
     gSystem[i] = {c.what, nullptr, "not available"};
-    if (CountsOneObject(c.first, c.make, c.release))
+    long given = c.first();
+    if (CountsOneObject(c.first, c.make, c.release)) {
       gSystem[i] = {c.what, c.first, c.firstSource};
-    else if (CountsOneObject(c.second, c.make, c.release))
-      gSystem[i] = {c.what, c.second, c.secondSource};
-    printf("soak: %s from %s\n", c.what, gSystem[i].source);
+      printf("soak: %s from %s\n", c.what, c.firstSource);
+      continue;
+    }
+    if (CountsOneObject(c.second, c.make, c.release)) gSystem[i] = {c.what, c.second, c.secondSource};
+    printf("soak: %s from %s (%s gives %ld)\n", c.what, gSystem[i].source, c.firstSource, given);
   }
+  PROCESS_MEMORY_COUNTERS_EX memory = {};
+  memory.cb = sizeof memory;
+  GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory);
+  printf("soak: private_kib from GetProcessMemoryInfo's %s\n", memory.PrivateUsage ? "PrivateUsage" : "PagefileUsage");
 }
 
 // Private bytes: PrivateUsage, or the page-file usage where that is 0.
