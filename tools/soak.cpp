@@ -18,9 +18,9 @@
 // substituted in the plug-ins' imports, so nothing waits for a click or changes the screen.
 // Exit code: 0 when nothing grew and every operation did its work, 1 otherwise, 2 for bad arguments.
 // Windows Sockets before the rest of Win32, and the process-status and native headers after it.
-#include <psapi.h>
-#include <windows.h>
 #include <winsock2.h>
+#include <windows.h>
+#include <psapi.h>
 #include <winternl.h>
 
 #include <cstdio>
