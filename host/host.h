@@ -80,6 +80,9 @@ struct Counts {
   std::string ToString() const;
 };
 Counts LiveCounts();
+// Released objects and strings keep their records, so that any later use of one is a fault; for long
+// runs, KeepReleased(n) keeps only the n released last and frees the older ones (-1: keep all, the default).
+void KeepReleased(int count);
 // Faults the host saw: releasing a dead object, a picture freed while locked, ...
 int Faults();
 std::vector<std::string> FaultLog();

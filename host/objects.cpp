@@ -1,6 +1,7 @@
 // Reference-counted host objects, strings, memory blocks and folder items.
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <set>
 
 #include "internal.h"
@@ -9,6 +10,24 @@ namespace host {
 namespace {
 int gLive[kKindCount];
 std::vector<std::string> gFaults;
+
+// Records of released objects and strings, oldest first, while only some are kept (see KeepReleased).
+std::deque<void*> gReleased;
+int gKeepReleased = -1;
+
+void FreeOldReleased() {
+  if (gKeepReleased < 0) return;
+  while (static_cast<int>(gReleased.size()) > gKeepReleased) {
+    free(gReleased.front());
+    gReleased.pop_front();
+  }
+}
+
+void Bury(void* record) {
+  if (gKeepReleased < 0) return;
+  gReleased.push_back(record);
+  FreeOldReleased();
+}
 
 struct StringObject {
   REALstringRecord record;  // word 0: references, word 2: encoding
@@ -132,6 +151,7 @@ void S_UnlockString(REALstring s) {
     free(const_cast<uint8_t*>(so->record.storage));
     so->record.storage = nullptr;
     --gLive[kString];
+    Bury(so);
   }
 }
 
@@ -225,7 +245,8 @@ uint32_t GuardedBytes(int size) { return (static_cast<uint32_t>(size) + 4095) & 
 ObjectHeader* Header(REALobject object) { return reinterpret_cast<ObjectHeader*>(object); }
 
 REALobject NewObject(Kind kind, uint32_t dataBytes) {
-  // Objects are never freed, so a release after death is seen as a fault rather than reused memory.
+  // Objects are not freed (unless KeepReleased limits them), so a release after death is seen as a
+  // fault rather than reused memory.
   void* memory = calloc(1, kHeaderBytes + dataBytes);
   if (!memory) return nullptr;
   ObjectHeader* h = static_cast<ObjectHeader*>(memory);
@@ -262,6 +283,7 @@ void UnlockObject(REALobject o) {
   h->text = nullptr;
   h->dead = 1;
   --gLive[h->kind];
+  Bury(h);
 }
 
 REALstring BuildString(const void* bytes, int length) {
@@ -296,6 +318,13 @@ std::string Counts::ToString() const {
   std::string s;
   for (int i = 0; i < kKindCount; ++i) s += std::string(names[i]) + "=" + std::to_string(live[i]) + " ";
   return s;
+}
+
+void KeepReleased(int count) {
+  // Back to keeping all: the records listed so far stay, as every later one will.
+  gKeepReleased = count;
+  if (count < 0) gReleased.clear();
+  FreeOldReleased();
 }
 
 Counts LiveCounts() {

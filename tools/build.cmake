@@ -64,6 +64,21 @@ if(WIN32)
   # A run that waits on a box nobody answers fails after ten minutes instead of holding the whole run.
   set_tests_properties(examples reference_check yvk_cli relocate PROPERTIES FIXTURES_REQUIRED wine
                        ENVIRONMENT "${WINE_TEST_ENV}" TIMEOUT 600)
+
+  # The soak driver of tools/soak.sh: every plug-in's main operations in a loop, the process's handle,
+  # GDI, USER and memory counts and the host's live objects sampled; a 20-second run is a test.
+  add_executable(soak tools/soak.cpp)
+  target_link_libraries(soak PRIVATE standin ws2_32 psapi ntdll)
+  target_compile_options(soak PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  target_link_options(soak PRIVATE -static -static-libgcc -static-libstdc++)
+  add_dependencies(soak YVKPicturePlugin YVKResPlugin YVKMainPlugin YVKLargeStreamPlugin YVKRamStreamPlugin
+                   YVKDirectorySizePlugin YVKIconPlugin YVKLookupPlugin YVKRectPlugin YVKFontPlugin YVKMenuPlugin)
+  add_test(NAME soak COMMAND sh ${CMAKE_SOURCE_DIR}/tools/soak.sh --seconds 20 --no-build)
+  # The same run with counts made to grow on purpose must fail and name each of them.
+  add_test(NAME soak_leaks COMMAND sh ${CMAKE_SOURCE_DIR}/tests/tools/soak_leaks.sh ${CMAKE_SOURCE_DIR}/tools/soak.sh)
+  # Both fail on growth, never on the time taken; the limit only stops a hang.
+  set_tests_properties(soak soak_leaks PROPERTIES FIXTURES_REQUIRED wine
+                       ENVIRONMENT "${WINE_TEST_ENV}" TIMEOUT 600)
 else()
   add_executable(tools_native_tests tests/tools/native/parse_test.cpp ${SCRIPT_PARSER_SOURCES})
   target_include_directories(tools_native_tests PRIVATE ${CMAKE_SOURCE_DIR})

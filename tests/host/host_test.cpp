@@ -92,6 +92,27 @@ TEST(Objects, CountedPerKindAndOverReleaseIsAFault) {
   EXPECT_EQ(host::Faults(), faults + 1);
 }
 
+// With only the last records of released things kept (long runs), those are still seen released again.
+TEST(Objects, TheLastReleasedStayFaultsWhenOnlySomeAreKept) {
+  host::KeepReleased(2);
+  host::Counts before = host::LiveCounts();
+  REALstring strings[3] = {host::NewString("a"), host::NewString("b"), host::NewString("c")};
+  REALobject blocks[3] = {host::NewMemoryBlock(4), host::NewMemoryBlock(4), host::NewMemoryBlock(4)};
+  for (REALstring s : strings) host::Release(s);
+  for (REALobject b : blocks) host::Release(b);
+  EXPECT_EQ(host::LiveCounts().ToString(), before.ToString());
+  int faults = host::Faults();
+  // Kept: the last two released, both blocks; the strings' records went first.
+  host::Release(blocks[1]);
+  host::Release(blocks[2]);
+  EXPECT_EQ(host::Faults(), faults + 2);
+  host::KeepReleased(-1);
+  REALstring kept = host::NewString("d");
+  host::Release(kept);
+  host::Release(kept);
+  EXPECT_EQ(host::Faults(), faults + 3);
+}
+
 TEST(Pictures, SizesTheHostCannotMakeGiveNil) {
   EXPECT_EQ(host::NewPicture(0, 4), nullptr);
   EXPECT_EQ(host::NewPicture(4, -1), nullptr);
