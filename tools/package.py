@@ -21,12 +21,10 @@ import argparse
 import hashlib
 import os
 import re
-import struct
 import sys
 import tempfile
 import zipfile
 
-import pe
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 HERE = os.path.join(ROOT, "tools", "package")
@@ -133,34 +131,9 @@ def notice_text(parts_by_dll):
     return "\n".join(out)
 
 
-def windows_2000_gaps(dll_bytes):
-    """Why the DLLs might not load on Windows 2000: imports not in tools/package/windows2000.txt, and
-    header versions above 5.0 (its loader refuses an image that asks for a later system)."""
-    with open(os.path.join(HERE, "windows2000.txt"), encoding="ascii") as f:
-        known = {line.strip() for line in f if line.strip() and not line.startswith("#")}
-    gaps = []
-    for name, data in zip(PLUGINS, dll_bytes):
-        try:
-            if max(pe.versions(data)) > (5, 0):
-                gaps.append(f"{name}.dll asks for Windows %d.%d" % max(pe.versions(data)))
-            gaps += [f"{name}.dll imports {dll}!{f}" for dll, functions in pe.imports(data) for f in functions
-                     if f"{dll.upper()} {f}" not in known]
-        except (pe.BadPE, struct.error, ValueError) as e:
-            gaps.append(f"{name}.dll: {e}")
-    return gaps
-
-
-def install_text(version, dll_bytes):
+def install_text(version):
     with open(os.path.join(HERE, "INSTALL.txt"), encoding="utf-8") as f:
-        text = f.read()
-    sentence = ""
-    gaps = windows_2000_gaps(dll_bytes)
-    if gaps:
-        print("package: INSTALL.txt names no Windows 2000, since " + "; ".join(gaps), file=sys.stderr)
-    else:
-        sentence = ("\nNone of the functions they import is newer than Windows 2000, and their headers\n"
-                    "ask for no later system, so they load on Windows 2000 as well.")
-    return text.replace("@VERSION@", version).replace("@WINDOWS_2000@", sentence)
+        return f.read().replace("@VERSION@", version)
 
 
 def package(dist, maps, out, version_file):
@@ -205,7 +178,7 @@ def package(dist, maps, out, version_file):
         with open(os.path.join(dist, p + ".dll"), "rb") as f:
             dll_bytes.append(f.read())
     files = [(p + ".dll", data) for p, data in sorted(zip(PLUGINS, dll_bytes))]
-    files.append(("INSTALL.txt", install_text(version, dll_bytes).encode("utf-8")))
+    files.append(("INSTALL.txt", install_text(version).encode("utf-8")))
     files.append(("NOTICE.txt", notice_text(parts_by_dll).encode("utf-8")))
     with open(reference, "rb") as f:
         files.append(("reference.md", f.read()))

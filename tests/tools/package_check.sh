@@ -35,6 +35,7 @@ grep -vx SHA256SUMS unpacked.txt | diff -u - summed.txt || fail "SHA256SUMS does
 for p in $plugins; do cmp "dist/$p.dll" "unpacked/$folder/$p.dll" || fail "$p.dll changed in the zip"; done
 cmp "$root/docs/reference.md" "unpacked/$folder/reference.md" || fail "reference.md is not docs/reference.md"
 grep -qx "YVK plug-in collection $version" "unpacked/$folder/INSTALL.txt" || fail "INSTALL.txt lacks the version"
+! grep -n '@[A-Z0-9_]*@' "unpacked/$folder/INSTALL.txt" || fail "INSTALL.txt keeps a placeholder (above)"
 # Every DLL starts through the MinGW-w64 runtime and calls into libgcc, so the notice names both for all.
 for part in "GCC runtime support" "MinGW-w64 runtime"; do
   grep -A1 "^$part" "unpacked/$folder/NOTICE.txt" | grep -qx "In: every DLL" || fail "NOTICE.txt lacks $part in every DLL"
