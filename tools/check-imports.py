@@ -25,15 +25,19 @@ HIGHEST_VERSION = (5, 1)  # Windows XP
 
 
 def read_list(path):
-    """The entries of a list file: [(entry, reason)], the reason being the last comment line above."""
-    entries, reason = [], ""
+    """The entries of a list file: [(entry, reason)], the reason being the comment lines just above
+    the entry's group, joined."""
+    entries, reason, in_comment = [], [], False
     with open(path, encoding="utf-8") as lines:
         for line in lines:
             line = line.strip()
             if line.startswith("#"):
-                reason = line.lstrip("# ").strip()
+                if not in_comment:
+                    reason = []
+                reason.append(line.lstrip("# ").strip())
             elif line:
-                entries.append((line, reason))
+                entries.append((line, " ".join(reason)))
+            in_comment = line.startswith("#")
     return entries
 
 

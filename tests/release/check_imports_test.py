@@ -25,9 +25,14 @@ with open(clean, "rb") as f:
     good = f.read()
 pe = int.from_bytes(good[0x3C:0x40], "little")
 name = os.path.basename(clean)
-# Every plug-in imports VirtualQuery (for the C runtime's start-up); the copy asks for FlsGetValue instead.
+# Every plug-in imports VirtualQuery (for the C runtime's start-up); a copy asks for another function
+# of at most as many letters instead.
 assert b"VirtualQuery\0" in good
-swapped = good.replace(b"VirtualQuery\0", b"FlsGetValue\0\0")
+
+
+def renamed(function):
+    return good.replace(b"VirtualQuery\0", function.encode().ljust(len("VirtualQuery\0"), b"\0"))
+
 
 # (what, file bytes or None for the fixture, exit status, lines the output must hold)
 cases = [
@@ -39,8 +44,14 @@ cases = [
         "imports from VERSION.dll, which is not an allowed system DLL",
         "operating-system version 6.0, above 5.1",
         "subsystem version 6.0, above 5.1"]),
-    ("import renamed to a fibre-local storage function", swapped, 1,
+    ("import renamed to a fibre-local storage function", renamed("FlsGetValue"), 1,
      ["imports KERNEL32.dll!FlsGetValue (Fibre-local storage"]),
+    # The reason of a group whose comment takes two lines is both lines.
+    ("import renamed to a file function of Vista", renamed("CancelIoEx"), 1,
+     ["imports KERNEL32.dll!CancelIoEx (File information by handle, final paths, links, streams, "
+      "transactions and I/O cancelling of Windows Vista and later.)"]),
+    ("import renamed to a secure C runtime function", renamed("_wfopen_s"), 1,
+     ["imports KERNEL32.dll!_wfopen_s (C runtime functions that the msvcrt.dll of Windows XP lacks"]),
     ("machine x86-64", patched(good, pe + 4, b"\x64\x86"), 1, ["machine 0x8664, not i386"]),
     ("PE32+ magic", patched(good, pe + 24, b"\x0b\x02"), 1, ["optional header magic 0x20b, not PE32"]),
     ("operating-system version 5.2", patched(good, pe + 24 + 40, b"\x05\x00\x02\x00"), 1,
