@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the plug-ins twice, each from its own copy of the source tree in folders of different names
-# and depths, and compares the SHA-256 of every DLL: the same source must give the same bytes
-# wherever it is built. Prints each DLL that differs (or that only one build made) and exits 1.
+# and depths and under dates years apart, and compares the SHA-256 of every DLL: the same source must
+# give the same bytes wherever and whenever it is built. Prints each DLL that differs (or that only one
+# build made) and exits 1.
 #   tools/check-reproducible.sh [scratch-folder]   (default: a new temporary folder, removed after)
 # The copies hold the files git tracks (the whole tree, less build output, outside a git work tree).
 set -e
@@ -26,17 +27,21 @@ copy_tree() {
   fi
 }
 
+# build <folder> <clock>: the tools read the clock from SOURCE_DATE_EPOCH where they honour it (the
+# compiler's __DATE__ and __TIME__); the two builds take dates years apart, so that a date that reaches
+# a DLL differs even when both builds run within the same second.
 build() {
   copy_tree "$1"
-  cmake -S "$1" -B "$1/build/win" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
-    >"$1.configure.log" 2>&1 || { cat "$1.configure.log"; exit 2; }
-  cmake --build "$1/build/win" --target plugins -j"$jobs" >"$1.build.log" 2>&1 || { cat "$1.build.log"; exit 2; }
+  SOURCE_DATE_EPOCH=$2 cmake -S "$1" -B "$1/build/win" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+    -DCMAKE_BUILD_TYPE=Release >"$1.configure.log" 2>&1 || { cat "$1.configure.log"; exit 2; }
+  SOURCE_DATE_EPOCH=$2 cmake --build "$1/build/win" --target plugins -j"$jobs" >"$1.build.log" 2>&1 ||
+    { cat "$1.build.log"; exit 2; }
 }
 
 first=$scratch/a/src
 second=$scratch/second-build/deeper/src
-build "$first"
-build "$second"
+build "$first" 946684800     # 2000-01-01
+build "$second" 1700000000   # 2023-11-14
 
 status=0
 count=0
