@@ -14,8 +14,8 @@ no notice covers stops the package.
 
 The same inputs give the same bytes: fixed file order, time stamps and attributes. The zip is
 written beside its final name and renamed into place, so a failure never leaves a partial zip.
-Anything missing (a DLL, a link map, the reference, an example's output, a well-formed version)
-is listed on stderr and nothing is written; the exit code is then 1 (2 for a wrong command line).
+Anything missing (a DLL, a link map, the reference, an example's output, a well-formed version) or
+a DLL whose version resource does not carry that version is listed on stderr and nothing is written; the exit code is then 1 (2 for a wrong command line).
 """
 import argparse
 import hashlib
@@ -25,6 +25,7 @@ import sys
 import tempfile
 import zipfile
 
+import pe
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 HERE = os.path.join(ROOT, "tools", "package")
@@ -177,6 +178,17 @@ def package(dist, maps, out, version_file):
     for p in PLUGINS:
         with open(os.path.join(dist, p + ".dll"), "rb") as f:
             dll_bytes.append(f.read())
+    # INSTALL.txt and the zip's name give VERSION as every DLL's version: a DLL built before VERSION
+    # last changed would contradict them.
+    for p, data in zip(PLUGINS, dll_bytes):
+        carried = pe.file_version(data)
+        if carried is None:
+            problems.append(f"{p}.dll carries no version resource (build with tools/build.sh)")
+        elif carried != tuple(int(n) for n in version.split(".")) + (0,):
+            problems.append(f"{p}.dll carries version %d.%d.%d, not the {version} of the version file "
+                            "(build again with tools/build.sh)" % carried[:3])
+    if problems:
+        raise Refusal("\n".join(problems))
     files = [(p + ".dll", data) for p, data in sorted(zip(PLUGINS, dll_bytes))]
     files.append(("INSTALL.txt", install_text(version).encode("utf-8")))
     files.append(("NOTICE.txt", notice_text(parts_by_dll).encode("utf-8")))

@@ -1,5 +1,6 @@
 """Reads a 32-bit or 64-bit Windows DLL (PE file) with the standard library only: the header fields
-the loader reads, and every function it imports (the import table and the delay-load table).
+the loader reads, every function it imports (the import table and the delay-load table), and the
+version number of its version resource.
 Damaged or cut-off files raise BadPE instead of reading past the end."""
 import struct
 
@@ -119,10 +120,21 @@ class PEFile:
         return result
 
 
-def versions(data):
-    """((operating system major, minor), (subsystem major, minor)) from the optional header."""
-    pe = PEFile(data)
-    return pe.os_version, pe.subsystem_version
+def file_version(data):
+    """(major, minor, patch, build) of the FILEVERSION in the DLL's version resource, or None without one.
+
+    The resource's root block is its length, value length and type (three words), the key
+    "VS_VERSION_INFO" in UTF-16 with its terminator, padding to 40 bytes, then the fixed file
+    information, which starts with its signature."""
+    key = "VS_VERSION_INFO\0".encode("utf-16-le")
+    at = data.find(key)
+    while at >= 6:
+        fixed = at - 6 + 40
+        if data[fixed:fixed + 4] == b"\xbd\x04\xef\xfe" and fixed + 16 <= len(data):
+            high, low = struct.unpack_from("<II", data, fixed + 8)
+            return high >> 16, high & 0xFFFF, low >> 16, low & 0xFFFF
+        at = data.find(key, at + 1)
+    return None
 
 
 def imports(data):

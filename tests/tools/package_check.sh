@@ -1,7 +1,8 @@
 #!/bin/sh
 # The release zip: made twice from a copy of the built dist/ with the same bytes, unpacked, its sums
 # checked, and every DLL loaded from the unpacked folder by the stand-in host; then the refusals
-# (an incomplete dist/, a missing or malformed version, missing link maps, unknown linked code).
+# (an incomplete dist/, a missing or malformed version, a DLL of another version or of none, missing
+# link maps, unknown linked code).
 #   package_check.sh <wine-run.sh> <yvk.exe> <dist folder> <link maps folder> <scratch folder>
 run=$1 yvk=$2 dist=$3 maps=$4 scratch=$5
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -77,6 +78,13 @@ for bad in "1.0" "1.0.0.0" "v1.0.0" "1.0.0-beta" "01.0.0" "" "1.0.0
   printf '%s\n' "$bad" > bad-VERSION
   refuse "must hold MAJOR.MINOR.PATCH" --dist dist --maps "$maps" --version-file bad-VERSION
 done
+# A DLL that does not carry the version file's version (built before VERSION changed, or without a
+# resource) would contradict the zip's name and INSTALL.txt.
+printf '9.9.9\n' > later-VERSION
+refuse "YVKRectPlugin.dll carries version $version, not the 9.9.9 of the version file" \
+  --dist dist --maps "$maps" --version-file later-VERSION
+mkdir -p unversioned && cp dist/*.dll unversioned/ && cp "$yvk" unversioned/YVKRectPlugin.dll
+refuse "YVKRectPlugin.dll carries no version resource" --dist unversioned --maps "$maps"
 # Code of the toolchain that no notice covers stops the package instead of going out unnamed.
 mkdir -p unknown && cp "$maps"/*.map unknown/ && echo "LOAD /usr/lib/other/libfoo.o" >> unknown/YVKRectPlugin.map
 refuse "YVKRectPlugin.dll contains /usr/lib/other/libfoo.o, which no notice" --dist dist --maps unknown
