@@ -24,3 +24,6 @@ add_test(NAME include_check_cases COMMAND sh ${CMAKE_SOURCE_DIR}/tests/tools/inc
 find_program(PYTHON3 python3 REQUIRED)
 add_test(NAME version_file COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/release/version_file_test.py ${CMAKE_COMMAND}
          ${CMAKE_SOURCE_DIR}/cmake/version.cmake)
+# The rule the Windows configuration applies to every plug-in's sources: none of another deliverable.
+add_test(NAME foreign_sources COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/release/foreign_sources_test.py
+         ${CMAKE_COMMAND} ${CMAKE_SOURCE_DIR}/cmake/foreign_sources.cmake)

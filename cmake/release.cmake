@@ -1,7 +1,30 @@
-# Checks over every deliverable at once (included once every area has added its own): the version
-# resource read back under Wine, the imports and header fields Windows XP SP3 needs, and two builds
-# in different folders giving the same bytes.
+# Checks over every deliverable at once (included once every area has added its own): the sources it
+# compiles, the version resource read back under Wine, the imports and header fields Windows XP SP3
+# needs, and two builds in different folders giving the same bytes.
 get_property(RELEASE_PLUGINS GLOBAL PROPERTY YVK_PLUGINS)
+
+# Each deliverable compiles only its own folder's and frame/'s sources, those of the static
+# libraries it links included.
+include(cmake/foreign_sources.cmake)
+foreach(name ${RELEASE_PLUGINS})
+  get_target_property(sources ${name} SOURCES)
+  get_target_property(libraries ${name} LINK_LIBRARIES)
+  foreach(library ${libraries})
+    if(TARGET ${library})
+      get_target_property(type ${library} TYPE)
+      if(type STREQUAL STATIC_LIBRARY)
+        get_target_property(more ${library} SOURCES)
+        list(APPEND sources ${more})
+      endif()
+    endif()
+  endforeach()
+  yvk_foreign_sources(${CMAKE_SOURCE_DIR} foreign ${sources})
+  if(foreign)
+    list(JOIN foreign ", " foreign)
+    message(FATAL_ERROR "${name} compiles ${foreign}, code of another deliverable's folder; code that two "
+                        "deliverables need belongs in frame/")
+  endif()
+endforeach()
 
 # One row per deliverable, {"Name", "Name: what it adds"}, for the version test.
 set(rows "")
