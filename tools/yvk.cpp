@@ -35,7 +35,7 @@ namespace {
 const char* Accessor(void* f) { return f == StandardAccessor ? "standard" : f ? "function" : "none"; }
 
 std::vector<std::string> PluginsOr(int argc, char** argv, int first) {
-  std::vector<std::string> dlls(argv + first, argv + argc);
+  std::vector<std::string> dlls(argv + (first < argc ? first : argc), argv + argc);
   if (!dlls.empty()) return dlls;
   dlls = host::PluginFiles();
   if (dlls.empty()) fprintf(stderr, "yvk: no plug-in DLLs in %s\n", host::PluginFolder().c_str());

@@ -88,6 +88,10 @@ printf 'LeakFixture\nPrint "done"\n' > leak.bas
 printf 'Dim p As New Picture(1, 1)\nOverReleaseFixture(p)\n' > twice.bas
 expect 1 "stand-in host: live objects before" run leak.bas "$fixture"
 expect 1 "stand-in host: REALUnlockObject on a released object" run twice.bas "$fixture"
+# Without arguments the reference goes to docs/reference.md of the working directory.
+mkdir -p docs
+expect 0 "no description of SquareFixture" --plugins sub reference
+grep -qF '### Class SquareFixture' docs/reference.md || { echo "yvk reference wrote no docs/reference.md"; status=1; }
 # Items without a description are listed with an empty one and named on stderr.
 expect 0 "reference: ScriptFixturePlugin: no description of SquareFixture" reference fixture.md "$fixture"
 grep -qF '### Class SquareFixture (superclass ShapeFixture)' fixture.md || { echo "fixture.md lacks SquareFixture"; status=1; }
