@@ -62,7 +62,7 @@ printf 'Dim a As New StandardAlertYVK\na.Error = "Go?"\na.Explanation = "Say ""y
 expect 0 'message box Nil: "Go?\r\nSay ""yes""", flags &h14, answered 7' run --answer 7 alert.bas YVKMenuPlugin.dll
 grep -qx 'pressed 7' out.txt || { echo "the alert did not get the answer 7:"; cat out.txt; status=1; }
 # Without --answer the box is refused: the run stops before the next line, naming the box and the option.
-expect 2 'alert.bas: a plug-in showed a message box, caption Nil, text "Go?\r\nSay ""yes""" (flags &h14)' run alert.bas YVKMenuPlugin.dll
+expect 2 'alert.bas:5:1: a plug-in showed a message box, caption Nil, text "Go?\r\nSay ""yes""" (flags &h14)' run alert.bas YVKMenuPlugin.dll
 grep -qF "pass --answer N" out.txt && ! grep -q pressed out.txt || { echo "the refused box:"; cat out.txt; status=1; }
 expect 2 "usage: yvk run" run --answer seven alert.bas
 expect 2 "usage: yvk run" run --answer 7
