@@ -42,6 +42,10 @@ expect 1 "cannot load sub/NoSuch.dll: tried $(windows "$PWD")\\sub\\NoSuch.dll: 
 expect 1 "cannot load version.dll: tried $(windows "$PWD")\\sub\\version.dll: " --plugins sub inspect version.dll
 expect 1 "C:\\windows\\system32\\version.dll: it exports no REALPluginMain" reference x.md C:/windows/system32/version.dll
 expect 0 "loaded from $(windows "$PWD")\\sub\\Copied.dll" inspect sub/Copied.dll
+# A file that is no DLL: the system's reason names the file where its text has a place for it.
+mkdir -p bad && printf 'not a DLL' > bad/Junk.dll
+expect 1 "cannot load bad/Junk.dll: tried $(windows "$PWD")\\bad\\Junk.dll: " inspect bad/Junk.dll
+! grep -qF "%1" out.txt || { echo "the reason keeps its %1:"; cat out.txt; status=1; }
 expect 0 "Copied.dll  version " --plugins sub inspect --brief
 expect 0 "Copied.dll  version " inspect --brief Copied.dll --plugins sub
 saved=$YVK_PLUGINS
