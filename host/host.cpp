@@ -29,8 +29,8 @@ std::string FullPath(const std::string& path) {
   return n > 0 && n < sizeof full ? std::string(full, n) : path;
 }
 
-// The system's text for an error code, on one line.
-std::string SystemErrorText(DWORD code) {
+// The system's text for an error code, on one line, with the file named where the text has its place.
+std::string SystemErrorText(DWORD code, const std::string& file) {
   char* text = nullptr;
   DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                            nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
@@ -38,6 +38,8 @@ std::string SystemErrorText(DWORD code) {
   if (text) LocalFree(text);
   while (!message.empty() && (message.back() == '\r' || message.back() == '\n' || message.back() == ' '))
     message.pop_back();
+  for (size_t at = message.find("%1"); at != std::string::npos; at = message.find("%1", at + file.size()))
+    message.replace(at, 2, file);
   return (message.empty() ? "unknown error" : message) + " (error " + std::to_string(code) + ")";
 }
 
@@ -75,7 +77,7 @@ HMODULE StartPlugin(const char* fileName) {
   std::string path = PluginPath(fileName);
   HMODULE module = LoadLibraryA(path.c_str());
   if (!module) {
-    gLoadError = "tried " + path + ": " + SystemErrorText(GetLastError());
+    gLoadError = "tried " + path + ": " + SystemErrorText(GetLastError(), path);
     return nullptr;
   }
   void* entry = reinterpret_cast<void*>(GetProcAddress(module, "REALPluginMain"));

@@ -35,8 +35,13 @@ done
 export WINE_BUILD_DIR=${WINE_BUILD_DIR:-$root/build/win}
 bin=$WINE_BUILD_DIR
 if [ "$build" = yes ]; then
-  [ -f "$bin/CMakeCache.txt" ] ||
+  # The tree's own build folder is configured as tools/build.sh does it, afresh when it was configured
+  # for another tree (a copy or a move); another folder is configured here on first use.
+  if [ "$(cd "$bin" 2>/dev/null && pwd -P)" = "$(pwd -P)/build/win" ] || [ "$bin" = "$root/build/win" ]; then
+    ./tools/build.sh --configure-only
+  elif [ ! -f "$bin/CMakeCache.txt" ]; then
     cmake -S . -B "$bin" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+  fi
   cmake --build "$bin" -j"${JOBS:-4}" --target soak
 fi
 [ -f "$bin/soak.exe" ] || { echo "soak: no $bin/soak.exe; build it first" >&2; exit 1; }

@@ -35,7 +35,7 @@ namespace {
 const char* Accessor(void* f) { return f == StandardAccessor ? "standard" : f ? "function" : "none"; }
 
 std::vector<std::string> PluginsOr(int argc, char** argv, int first) {
-  std::vector<std::string> dlls(argv + first, argv + argc);
+  std::vector<std::string> dlls(argv + (first < argc ? first : argc), argv + argc);
   if (!dlls.empty()) return dlls;
   dlls = host::PluginFiles();
   if (dlls.empty()) fprintf(stderr, "yvk: no plug-in DLLs in %s\n", host::PluginFolder().c_str());
@@ -197,13 +197,17 @@ int WINAPI AnsweringMessageBox(HWND, LPCSTR text, LPCSTR caption, UINT flags) {
 // Without --answer a message box would wait, unseen, for a click nobody gives: the run stops instead,
 // naming the box and the option that answers it.
 const char* gScript = "yvk";
+const script::Runner* gRunner = nullptr;  // the runner of yvk run, for the line of the statement under way
 
 int WINAPI RefusingMessageBox(HWND, LPCSTR text, LPCSTR caption, UINT flags) {
   fflush(stdout);
+  std::string where = gScript;
+  script::Position at = gRunner ? gRunner->Running() : script::Position();
+  if (at.line > 0) where += ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
   fprintf(stderr,
           "%s: a plug-in showed a message box, caption %s, text %s (flags &h%X), which would wait for a click;\n"
           "pass --answer N to print each box instead and answer it as button N would (1 OK, 2 Cancel, 6 Yes, 7 No)\n",
-          gScript, Shown(caption).c_str(), Shown(text).c_str(), flags);
+          where.c_str(), Shown(caption).c_str(), Shown(text).c_str(), flags);
   fflush(stderr);
   ExitProcess(2);
   return 0;
@@ -245,7 +249,9 @@ int Run(const char* file, const std::vector<std::string>& dlls, bool answer) {
   bool ok;
   {
     script::Runner runner(Print);
+    gRunner = &runner;
     ok = runner.Run(program, &error);
+    gRunner = nullptr;
   }
   if (!ok) PrintError(file, error);
   bool clean = ReportFaults(before, faults);

@@ -42,6 +42,10 @@ expect 1 "cannot load sub/NoSuch.dll: tried $(windows "$PWD")\\sub\\NoSuch.dll: 
 expect 1 "cannot load version.dll: tried $(windows "$PWD")\\sub\\version.dll: " --plugins sub inspect version.dll
 expect 1 "C:\\windows\\system32\\version.dll: it exports no REALPluginMain" reference x.md C:/windows/system32/version.dll
 expect 0 "loaded from $(windows "$PWD")\\sub\\Copied.dll" inspect sub/Copied.dll
+# A file that is no DLL: the system's reason names the file where its text has a place for it.
+mkdir -p bad && printf 'not a DLL' > bad/Junk.dll
+expect 1 "cannot load bad/Junk.dll: tried $(windows "$PWD")\\bad\\Junk.dll: " inspect bad/Junk.dll
+! grep -qF "%1" out.txt || { echo "the reason keeps its %1:"; cat out.txt; status=1; }
 expect 0 "Copied.dll  version " --plugins sub inspect --brief
 expect 0 "Copied.dll  version " inspect --brief Copied.dll --plugins sub
 saved=$YVK_PLUGINS
@@ -62,7 +66,7 @@ printf 'Dim a As New StandardAlertYVK\na.Error = "Go?"\na.Explanation = "Say ""y
 expect 0 'message box Nil: "Go?\r\nSay ""yes""", flags &h14, answered 7' run --answer 7 alert.bas YVKMenuPlugin.dll
 grep -qx 'pressed 7' out.txt || { echo "the alert did not get the answer 7:"; cat out.txt; status=1; }
 # Without --answer the box is refused: the run stops before the next line, naming the box and the option.
-expect 2 'alert.bas: a plug-in showed a message box, caption Nil, text "Go?\r\nSay ""yes""" (flags &h14)' run alert.bas YVKMenuPlugin.dll
+expect 2 'alert.bas:5:1: a plug-in showed a message box, caption Nil, text "Go?\r\nSay ""yes""" (flags &h14)' run alert.bas YVKMenuPlugin.dll
 grep -qF "pass --answer N" out.txt && ! grep -q pressed out.txt || { echo "the refused box:"; cat out.txt; status=1; }
 expect 2 "usage: yvk run" run --answer seven alert.bas
 expect 2 "usage: yvk run" run --answer 7
@@ -88,6 +92,10 @@ printf 'LeakFixture\nPrint "done"\n' > leak.bas
 printf 'Dim p As New Picture(1, 1)\nOverReleaseFixture(p)\n' > twice.bas
 expect 1 "stand-in host: live objects before" run leak.bas "$fixture"
 expect 1 "stand-in host: REALUnlockObject on a released object" run twice.bas "$fixture"
+# Without arguments the reference goes to docs/reference.md of the working directory.
+mkdir -p docs
+expect 0 "no description of SquareFixture" --plugins sub reference
+grep -qF '### Class SquareFixture' docs/reference.md || { echo "yvk reference wrote no docs/reference.md"; status=1; }
 # Items without a description are listed with an empty one and named on stderr.
 expect 0 "reference: ScriptFixturePlugin: no description of SquareFixture" reference fixture.md "$fixture"
 grep -qF '### Class SquareFixture (superclass ShapeFixture)' fixture.md || { echo "fixture.md lacks SquareFixture"; status=1; }

@@ -282,6 +282,12 @@ const ScriptCase kEveryday[] = {
      "p.CountColorsYVK r, b, g, n\nPrint n\nDim pal As New PaletteYVK\npal.Close\nIf n = 2 Then p.CountColorsYVK r, b, g, n Else Print \"no\"\n"
      "p.CountColorsYVK (r), b, g, n\nPrint n, r.Size",
      "2\n2 1024\n"},
+    // Call before a method drops a Function's value, with the arguments in parentheses or not.
+    {"CallKeyword",
+     "Function Noisy(n As Integer) As Integer\n  Print \"noisy\", n\n  Return n\nEnd Function\nCall Noisy(1)\ncall Noisy 2\n"
+     "Dim p As New Picture(2, 1)\nDim r As MemoryBlock\nDim g As MemoryBlock\nDim b As MemoryBlock\nDim n As Integer\n"
+     "Call p.CountColorsYVK(r, b, g, n)\nIf n = 2 Then Call p.Rotate90YVK Else Print \"no\"\nPrint n, r.Size",
+     "noisy 1\nnoisy 2\n2 1024\n"},
     {"WhileWend", "Dim n As Integer = 1\nWhile n < 100\n  n = n * 3\nWend\nPrint n\nWhile False\n  Print \"never\"\nWend", "243\n"},
     {"DoLoop",
      "Dim n As Integer\nDo\n  n = n + 1\nLoop Until n >= 3\nPrint n\nDo Until n = 0\n  n = n - 1\nLoop\nPrint n\n"

@@ -37,7 +37,7 @@ bool IsKeyword(const std::string& lower) {
   static const char* const kKeywords[] = {
       "dim", "as",  "new", "if",  "then",  "else",  "elseif", "end",   "endif",  "for",      "to",     "step",
       "next", "print", "and", "or", "not", "mod", "true", "false", "nil", "rem", "sub", "function", "return",
-      "exit", "while", "wend", "do", "loop", "until", "byref", "byval"};
+      "exit", "while", "wend", "do", "loop", "until", "byref", "byval", "call"};
   for (const char* k : kKeywords)
     if (lower == k) return true;
   return false;
@@ -345,9 +345,15 @@ class Parser {
     if (IsName("do")) return Do(s);
     if (IsName("return")) return Return(s, inline_);
     if (IsName("exit")) return Exit(s);
+    // Call Method(a, b) or Call Method a, b: the same call, a Function's value dropped.
+    bool keyword = IsName("call");
+    if (keyword && !Advance()) return false;
+    if (keyword && (tok_.kind != Tok::kName || IsKeyword(tok_.lower)))
+      return Fail(tok_.at, "expected a method to call after Call, found " + Describe());
     if (tok_.kind == Tok::kName && IsKeyword(tok_.lower)) return Fail(tok_.at, "unexpected '" + tok_.text + "'");
     if (tok_.kind != Tok::kName) return Fail(tok_.at, "expected a statement, found " + Describe());
     if (!Postfix(&s->target)) return false;
+    if (keyword && IsSymbol("=")) return Fail(tok_.at, "Call takes a method, not an assignment");
     if (IsSymbol("=")) {
       s->kind = StmtKind::kAssign;
       return Advance() && Expression(&s->value);

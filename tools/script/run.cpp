@@ -218,6 +218,7 @@ struct Runner::State {
   std::map<std::string, const Routine*> routines;  // by lower-case name, while Run runs
   const Routine* yield = nullptr;  // the script's Sub Yield, run on every REALYieldToRB
   bool yieldFailed = false;        // Yield stopped with an error: the run stops with it
+  Position running;                // the innermost statement under way (line 0: none)
   Flow flow = Flow::kNormal;
   Value returned;                  // the value of the Return that set flow
   uintptr_t stackTop = 0;          // the frame of Run
@@ -364,7 +365,13 @@ struct Runner::State {
   }
 
   // Runs one statement; a Yield that failed during it stops the run.
-  bool Statement(const Stmt& s) { return Execute(s) && !yieldFailed; }
+  bool Statement(const Stmt& s) {
+    Position outer = running;
+    running = s.at;
+    bool ok = Execute(s) && !yieldFailed;
+    running = outer;
+    return ok;
+  }
 
   bool Execute(const Stmt& s) {
     switch (s.kind) {
@@ -1557,6 +1564,8 @@ REALobject Runner::ObjectOf(const std::string& name) const {
 }
 
 const std::string& Runner::LastDeclaration() const { return state_->lastDeclaration; }
+
+Position Runner::Running() const { return state_->running; }
 
 void Runner::Clear() {
   // Newest first, as closing scopes would.

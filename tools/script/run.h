@@ -29,6 +29,8 @@ class Runner {
   REALobject ObjectOf(const std::string& name) const;
   // The declaration text of the last plug-in call made.
   const std::string& LastDeclaration() const;
+  // Where the statement under way begins, for a report from inside a plug-in's call (line 0: none).
+  Position Running() const;
   // Releases every variable and host object the runner holds.
   void Clear();
 

@@ -317,6 +317,12 @@ TEST(ScriptParse, ErrorsOfRoutinesAndLoops) {
       {"s.WriteLong 5,", "1:15: expected a value, found end of script"},
       {"Show (1, 2), 3", "1:12: expected '=', arguments or end of line, found ','"},
       {"Show 1 Else", "1:8: expected '=', arguments or end of line, found 'Else'"},
+      {"Call", "1:5: expected a method to call after Call, found end of script"},
+      {"Call 5", "1:6: expected a method to call after Call, found number"},
+      {"Call Print 1", "1:6: expected a method to call after Call, found 'Print'"},
+      {"Call x = 1", "1:8: Call takes a method, not an assignment"},
+      {"Call s.WriteLong 5 6", "1:20: expected '=', arguments or end of line, found number"},
+      {"Dim call As Integer", "1:5: expected a name, found 'call'"},
       // Sub Yield, which the host calls on its own
       {"Sub Yield(n As Integer)\nEnd Sub", "1:11: Sub Yield takes no parameters"},
       {"Function Yield() As Integer\nEnd Function", "1:1: Yield is a Sub, not a Function"},
