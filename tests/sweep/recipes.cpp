@@ -110,10 +110,11 @@ REALpicture RandomPicture(Pool& pool, int width, int height) {
   return p;
 }
 
-// The main picture: 4 x 3, 32-bit, random, with a mask.
+// The main picture: 21 x 5, 32-bit, random, with a mask. Its rows are wide enough for the vector
+// bodies of every instruction set (4, 8 and 16 pixels a step) with pixels left over for the tails.
 REALpicture MainPicture(Pool& pool) {
-  REALpicture p = RandomPicture(pool, 4, 3);
-  REALpicture mask = RandomPicture(pool, 4, 3);
+  REALpicture p = RandomPicture(pool, 21, 5);
+  REALpicture mask = RandomPicture(pool, 21, 5);
   host::SetPictureMask(p, mask);
   return p;
 }
