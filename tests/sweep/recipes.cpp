@@ -434,7 +434,9 @@ std::vector<Maker> HostileReceivers(const Item& item) {
     makers.push_back({"an instance made bare", [name](Pool& p) { return Obj(p.Keep(host::NewInstance(name.c_str()))); }});
     return makers;
   }
-  if (item.kind == Item::kMethod) makers.push_back({"nil", [](Pool&) { return host::Arg(nullptr); }});
+  // An extension method, called or assigned to, gets its receiver as a plain argument: nil among them.
+  if (item.kind == Item::kMethod || item.kind == Item::kAssign)
+    makers.push_back({"nil", [](Pool&) { return host::Arg(nullptr); }});
   const std::string host = Lower(item.owner);
   if (host == "picture" || host == "object") {
     for (const Maker& m : OddPictures()) makers.push_back(m);

@@ -184,9 +184,12 @@ host::Value Invoke(const Item& item, REALobject self, const std::vector<host::Ar
       if (item.owner.empty()) return host::CallGlobal(item.text.c_str(), args);
       if (item.extension) return host::CallExtension(item.owner.c_str(), self, item.text.c_str(), args);
       return host::Call(self, item.text.c_str(), args);
-    case Item::kAssign:
-      host::Assign(self, item.text.c_str(), std::vector<host::Arg>(args.begin(), args.end() - 1), args.back());
+    case Item::kAssign: {
+      std::vector<host::Arg> params(args.begin(), args.end() - 1);
+      if (item.extension) host::AssignExtension(item.owner.c_str(), self, item.text.c_str(), params, args.back());
+      else host::Assign(self, item.text.c_str(), params, args.back());
       return host::Value();
+    }
     case Item::kGet: return host::Get(self, item.text.c_str());
     case Item::kSet: host::Set(self, item.text.c_str(), args[0]); return host::Value();
   }
