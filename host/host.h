@@ -238,6 +238,9 @@ Value CallGlobal(const char* declaration, const std::vector<Arg>& args = {});
 Value CallExtension(const char* hostClass, REALobject self, const char* declaration, const std::vector<Arg>& args = {});
 // Assigns to an assignable method: the setter gets self, the parameters, then the value.
 void Assign(REALobject self, const char* declaration, const std::vector<Arg>& args, const Arg& value);
+// Assigns to an assignable extension method of a host class; the receiver may be nil.
+void AssignExtension(const char* hostClass, REALobject self, const char* declaration, const std::vector<Arg>& args,
+                     const Arg& value);
 bool HasMethod(REALobject self, const char* declaration);
 bool HasGlobal(const char* declaration);
 

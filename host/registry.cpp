@@ -329,12 +329,19 @@ Value Call(REALobject self, const char* declaration, const std::vector<Arg>& arg
   return ok ? Invoke(m->function, words, IsDouble(s.result) || s.result == "single") : Value();
 }
 
-Value CallExtension(const char* hostClass, REALobject self, const char* declaration, const std::vector<Arg>& args) {
+namespace {
+const Method* FindExtensionMethod(const char* hostClass, const char* declaration) {
   const Method* m = nullptr;
   for (const ClassInfo* c : gClasses)
     if (c->extension && c->name == hostClass)
       for (const Method& candidate : c->methods)
         if (candidate.declaration == declaration) m = &candidate;
+  return m;
+}
+}  // namespace
+
+Value CallExtension(const char* hostClass, REALobject self, const char* declaration, const std::vector<Arg>& args) {
+  const Method* m = FindExtensionMethod(hostClass, declaration);
   if (!m || !m->function) {
     Misuse(std::string("no method ") + declaration + " of " + hostClass);
     return Value();
@@ -366,6 +373,21 @@ void Assign(REALobject self, const char* declaration, const std::vector<Arg>& ar
   bool ok = true;
   std::vector<uint32_t> words = Words(self, s, args, declaration, &ok);
   if (!ok) return;
+  Param valueParam{false, s.result};
+  Push(valueParam, value, &words, declaration);
+  Invoke(m->setter, words, false);
+}
+
+void AssignExtension(const char* hostClass, REALobject self, const char* declaration, const std::vector<Arg>& args,
+                     const Arg& value) {
+  const Method* m = FindExtensionMethod(hostClass, declaration);
+  if (!m || !m->setter) return Misuse(std::string("no assignable method ") + declaration + " of " + hostClass);
+  Signature s = Parse(declaration);
+  bool ok = true;
+  // The receiver is always the first word, nil or not.
+  std::vector<uint32_t> words = Words(nullptr, s, args, declaration, &ok);
+  if (!ok) return;
+  words.insert(words.begin(), static_cast<uint32_t>(reinterpret_cast<uintptr_t>(self)));
   Param valueParam{false, s.result};
   Push(valueParam, value, &words, declaration);
   Invoke(m->setter, words, false);

@@ -32,6 +32,7 @@
 
 #include "host/host.h"
 #include "host/script_api.h"
+#include "tools/renamed_font.h"
 
 namespace {
 
@@ -481,22 +482,10 @@ void RemoveTree(const std::string& folder) {
   RemoveDirectoryA(folder.c_str());
 }
 
-// The build machine's DejaVu Sans with its family renamed to a name of its own (same length, so every
-// offset holds): the system keeps no second copy of a face it has, and would then have none to remove.
+// The build machine's DejaVu Sans renamed to SoakVu Sans, in the run's folder.
 std::string RenamedFont() {
-  const char* source = "Z:\\usr\\share\\fonts\\truetype\\dejavu\\DejaVuSans.ttf";
-  HANDLE f = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return std::string();
-  std::string bytes(GetFileSize(f, nullptr), '\0');
-  DWORD read = 0;
-  BOOL ok = ReadFile(f, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size();
-  CloseHandle(f);
-  if (!ok) return std::string();
-  for (std::string from : {std::string("DejaVu"), std::string("\0D\0e\0j\0a\0V\0u", 12)}) {
-    std::string to = from.size() == 6 ? std::string("SoakVu") : std::string("\0S\0o\0a\0k\0V\0u", 12);
-    for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size()))
-      bytes.replace(at, from.size(), to);
-  }
+  std::string bytes = RenamedFontBytes("Z:\\usr\\share\\fonts\\truetype\\dejavu\\DejaVuSans.ttf", "SoakVu");
+  if (bytes.empty()) return std::string();
   std::string path = gFolder + "\\SoakVuSans.ttf";
   return WriteBytes(path, bytes) ? path : std::string();
 }

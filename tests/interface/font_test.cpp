@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "interface_test.h"
+#include "tools/renamed_font.h"
 
 namespace {
 const char kActivate[] = "FontActivateYVK(OnlyLocal as boolean) as integer";
@@ -37,20 +38,8 @@ std::string TestFile(const char* name, const std::string& bytes) {
 const char kTestFamily[] = "TestVu Sans";
 
 std::string CopiedFont() {
-  HANDLE f = CreateFileA(FONT_SOURCE, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return std::string();
-  std::string bytes(GetFileSize(f, nullptr), '\0');
-  DWORD read = 0;
-  BOOL ok = ReadFile(f, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size();
-  CloseHandle(f);
-  if (!ok) return std::string();
-  // Names are stored both as bytes and as UTF-16 big-endian.
-  for (std::string from : {std::string("DejaVu"), std::string("\0D\0e\0j\0a\0V\0u", 12)}) {
-    std::string to = from.size() == 6 ? std::string("TestVu") : std::string("\0T\0e\0s\0t\0V\0u", 12);
-    for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size()))
-      bytes.replace(at, from.size(), to);
-  }
-  return TestFile("TestVuSans.ttf", bytes);
+  std::string bytes = RenamedFontBytes(FONT_SOURCE, "TestVu");
+  return bytes.empty() ? std::string() : TestFile("TestVuSans.ttf", bytes);
 }
 
 int CALLBACK CountFace(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM count) {

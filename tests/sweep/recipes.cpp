@@ -110,10 +110,12 @@ REALpicture RandomPicture(Pool& pool, int width, int height) {
   return p;
 }
 
-// The main picture: 4 x 3, 32-bit, random, with a mask.
+// The main picture: 21 x 5, 32-bit, random, with a mask. Its rows are wide enough for the vector
+// bodies of every instruction set (4, 8 and 16 pixels a step) with pixels left over for the tails.
+const int kMainWidth = 21, kMainHeight = 5, kMainPixels = kMainWidth * kMainHeight;
 REALpicture MainPicture(Pool& pool) {
-  REALpicture p = RandomPicture(pool, 4, 3);
-  REALpicture mask = RandomPicture(pool, 4, 3);
+  REALpicture p = RandomPicture(pool, kMainWidth, kMainHeight);
+  REALpicture mask = RandomPicture(pool, kMainWidth, kMainHeight);
   host::SetPictureMask(p, mask);
   return p;
 }
@@ -144,6 +146,12 @@ std::string MacStyles() {
 const std::string kWinStyles("\x19\x05" "Arial" "\x0A\x14\x1E\x0C" "\x06\x09" "\x10\x01\x02\x03\x07", 18);
 
 host::Arg Obj(REALobject o) { return host::Arg(o); }
+
+// A memory block that ends with the last byte of a layout of pixels from offset on, step bytes apart and
+// pixelBytes each: a read or write of one byte more reaches the unreadable page after it.
+host::Arg LayoutBlock(Pool& pool, int offset, int pixels, int step, int pixelBytes) {
+  return Obj(pool.Keep(host::NewGuardedMemoryBlock(offset + (pixels - 1) * step + pixelBytes)));
+}
 
 // Pictures off the 32-bit path: the smallest, 8-bit and 24-bit ones (converted to 32 bits first), and
 // one whose storage the plug-in must not read directly.
@@ -274,12 +282,24 @@ const std::map<std::string, Adjust>& Adjustments() {
        [](Pool&, std::vector<host::Arg>& a) { a[0] = 1, a[1] = 1, a[2] = 2, a[3] = 2; }},
       {"ScreenshotRectYVK(left as integer, top as integer, width as integer, height as integer) as picture",
        [](Pool&, std::vector<host::Arg>& a) { a[2] = 5, a[3] = 4; }},
+      // The pixels' bytes from offset 1 to the block's very end, where an unreadable page follows.
       {"MemoryblockGrayToPictureYVK(source as memoryblock, offset as integer, width as integer, height as integer, PixelByteSize as integer) as picture",
-       [](Pool&, std::vector<host::Arg>& a) { a[2] = 4, a[3] = 3; }},
+       [](Pool& p, std::vector<host::Arg>& a) { a[2] = 4, a[3] = 3, a[4] = 2, a[0] = LayoutBlock(p, 1, 12, 2, 1); }},
       {"MemoryblockRGBtoPictureYVK(source as memoryblock, offset as integer, width as integer, height as integer) as picture",
-       [](Pool&, std::vector<host::Arg>& a) { a[2] = 4, a[3] = 3; }},
+       [](Pool& p, std::vector<host::Arg>& a) { a[2] = 4, a[3] = 3, a[0] = LayoutBlock(p, 1, 12, 3, 3); }},
       {"MemoryblockARGBtoPictureYVK(source as memoryblock, offset as integer, width as integer, height as integer, LittleEndian as boolean) as picture",
-       [](Pool&, std::vector<host::Arg>& a) { a[2] = 4, a[3] = 3; }},
+       [](Pool& p, std::vector<host::Arg>& a) { a[2] = 4, a[3] = 3, a[0] = LayoutBlock(p, 1, 12, 4, 4); }},
+      // The main picture's pixels written from offset 1 to the block's very end.
+      {"CopyRGBtoMemoryblockYVK(destination as memoryblock, offset as integer) as boolean",
+       [](Pool& p, std::vector<host::Arg>& a) { a[0] = LayoutBlock(p, 1, kMainPixels, 3, 3); }},
+      {"CopyARGBtoMemoryblockYVK(destination as memoryblock, offset as integer, LittleEndian as boolean, AlphaValue as integer) as boolean",
+       [](Pool& p, std::vector<host::Arg>& a) { a[0] = LayoutBlock(p, 1, kMainPixels, 4, 4); }},
+      {"CopyRtoMemoryblockYVK(destination as memoryblock, offset as integer, PixelByteSize as integer) as boolean",
+       [](Pool& p, std::vector<host::Arg>& a) { a[2] = 2, a[0] = LayoutBlock(p, 1, kMainPixels, 2, 1); }},
+      {"CopyGtoMemoryblockYVK(destination as memoryblock, offset as integer, PixelByteSize as integer) as boolean",
+       [](Pool& p, std::vector<host::Arg>& a) { a[2] = 2, a[0] = LayoutBlock(p, 1, kMainPixels, 2, 1); }},
+      {"CopyBtoMemoryblockYVK(destination as memoryblock, offset as integer, PixelByteSize as integer) as boolean",
+       [](Pool& p, std::vector<host::Arg>& a) { a[2] = 2, a[0] = LayoutBlock(p, 1, kMainPixels, 2, 1); }},
       {"KeyCodeToAscii(keycode as integer) as integer", [](Pool&, std::vector<host::Arg>& a) { a[0] = 65; }},
       {"KeyCodeToAsciiWithSecondKeyCode(keycode as integer) as integer", [](Pool&, std::vector<host::Arg>& a) { a[0] = 65; }},
       {"AsciiToKeyCode(ascii as integer) as integer", [](Pool&, std::vector<host::Arg>& a) { a[0] = 97; }},
@@ -414,7 +434,9 @@ std::vector<Maker> HostileReceivers(const Item& item) {
     makers.push_back({"an instance made bare", [name](Pool& p) { return Obj(p.Keep(host::NewInstance(name.c_str()))); }});
     return makers;
   }
-  if (item.kind == Item::kMethod) makers.push_back({"nil", [](Pool&) { return host::Arg(nullptr); }});
+  // An extension method, called or assigned to, gets its receiver as a plain argument: nil among them.
+  if (item.kind == Item::kMethod || item.kind == Item::kAssign)
+    makers.push_back({"nil", [](Pool&) { return host::Arg(nullptr); }});
   const std::string host = Lower(item.owner);
   if (host == "picture" || host == "object") {
     for (const Maker& m : OddPictures()) makers.push_back(m);

@@ -184,9 +184,12 @@ host::Value Invoke(const Item& item, REALobject self, const std::vector<host::Ar
       if (item.owner.empty()) return host::CallGlobal(item.text.c_str(), args);
       if (item.extension) return host::CallExtension(item.owner.c_str(), self, item.text.c_str(), args);
       return host::Call(self, item.text.c_str(), args);
-    case Item::kAssign:
-      host::Assign(self, item.text.c_str(), std::vector<host::Arg>(args.begin(), args.end() - 1), args.back());
+    case Item::kAssign: {
+      std::vector<host::Arg> params(args.begin(), args.end() - 1);
+      if (item.extension) host::AssignExtension(item.owner.c_str(), self, item.text.c_str(), params, args.back());
+      else host::Assign(self, item.text.c_str(), params, args.back());
       return host::Value();
+    }
     case Item::kGet: return host::Get(self, item.text.c_str());
     case Item::kSet: host::Set(self, item.text.c_str(), args[0]); return host::Value();
   }
@@ -357,6 +360,20 @@ class Sweep : public ::testing::TestWithParam<const char*> {
     return variants;
   }
 
+  // Every item on every receiver a refused call is tried on, made unrefused first: then, where that
+  // call passed its checks, refuse(item, variant, its usual result, the requests it made).
+  template <typename Refuse>
+  void ForEachUnrefusedCall(Refuse refuse) {
+    for (const Item& item : items_) {
+      std::vector<Maker> receivers = HostileReceivers(item);
+      for (const Variant& variant : RefusalVariants(item, receivers)) {
+        std::string usual;
+        Counted counted;
+        if (Unrefused(item, variant, &usual, &counted)) refuse(item, variant, usual, counted);
+      }
+    }
+  }
+
   // A refused call: the checks of every call, and its failure value or its usual result.
   void Refused(const Item& item, const Variant& variant, const Refusal& refusal, const std::string& usual) {
     std::string problem;
@@ -377,12 +394,7 @@ class Sweep : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(Sweep, HostRefusingEachRequestInTurn) {
-  for (const Item& item : items_) {
-    std::vector<Maker> receivers = HostileReceivers(item);
-    for (const Variant& variant : RefusalVariants(item, receivers)) {
-    std::string usual;
-    Counted counted;
-    if (!Unrefused(item, variant, &usual, &counted)) continue;
+  ForEachUnrefusedCall([&](const Item& item, const Variant& variant, const std::string& usual, const Counted& counted) {
     for (int k = 0; k < host::kRequestCount; ++k) {
       int made = counted.requests[k];
       for (int nth = 1; nth <= made; ++nth)
@@ -396,17 +408,11 @@ TEST_P(Sweep, HostRefusingEachRequestInTurn) {
           Refused(item, variant, refusal, usual);
         }
     }
-    }
-  }
+  });
 }
 
 TEST_P(Sweep, SystemRefusingEachAllocationInTurn) {
-  for (const Item& item : items_) {
-    std::vector<Maker> receivers = HostileReceivers(item);
-    for (const Variant& variant : RefusalVariants(item, receivers)) {
-    std::string usual;
-    Counted counted;
-    if (!Unrefused(item, variant, &usual, &counted)) continue;
+  ForEachUnrefusedCall([&](const Item& item, const Variant& variant, const std::string& usual, const Counted& counted) {
     for (int f = 0; f < kSystemFunctionCount; ++f)
       for (int nth = 1; nth <= counted.system[f]; ++nth) {
         Refusal refusal;
@@ -415,8 +421,7 @@ TEST_P(Sweep, SystemRefusingEachAllocationInTurn) {
         refusal.nth = nth;
         Refused(item, variant, refusal, usual);
       }
-    }
-  }
+  });
 }
 
 TEST_P(Sweep, HostileArguments) {
