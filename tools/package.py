@@ -71,6 +71,9 @@ def read_version(path):
     if text.count("\n") > 1 or not re.fullmatch(r"(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)", version):
         raise Refusal(f"the version file {path} holds {text.strip()[:40]!r}: it must hold MAJOR.MINOR.PATCH, "
                       "such as 1.0.0, on one line")
+    if any(int(part) > 65535 for part in version.split(".")):
+        raise Refusal(f"the version file {path} holds {version!r}: each part of MAJOR.MINOR.PATCH is at most 65535, "
+                      "the width of a part of a Windows version resource")
     return version
 
 

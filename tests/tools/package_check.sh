@@ -78,6 +78,8 @@ for bad in "1.0" "1.0.0.0" "v1.0.0" "1.0.0-beta" "01.0.0" "" "1.0.0
   printf '%s\n' "$bad" > bad-VERSION
   refuse "must hold MAJOR.MINOR.PATCH" --dist dist --maps "$maps" --version-file bad-VERSION
 done
+printf '1.65536.0\n' > bad-VERSION
+refuse "each part of MAJOR.MINOR.PATCH is at most 65535" --dist dist --maps "$maps" --version-file bad-VERSION
 # A DLL that does not carry the version file's version (built before VERSION changed, or without a
 # resource) would contradict the zip's name and INSTALL.txt.
 printf '9.9.9\n' > later-VERSION
