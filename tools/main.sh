@@ -6,7 +6,10 @@
 set -e
 cd "$(dirname "$0")/.."
 ./tools/setup.sh
-./tools/build.sh
+# The build's own output goes to a log, shown only when the build fails.
+mkdir -p out
+echo "== building (log in out/build.log)"
+./tools/build.sh >out/build.log 2>&1 || { tail -n 40 out/build.log; echo "build failed: the whole log is in out/build.log"; exit 1; }
 python3 tools/package.py
 export WINE_BUILD_DIR="$PWD/build/win"
 run="./tools/wine-run.sh"
