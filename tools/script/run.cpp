@@ -1392,8 +1392,6 @@ struct Runner::State {
 
   // ---- members of the host's own objects ----
 
-  // Reads (assigned == nullptr) or assigns a member of a picture, memory block or folder item.
-  // *handled tells whether the object's kind has a member of that name.
   // The members the stand-in host gives its own objects (name in lower case). All but a folder item's
   // Child and CreateAsFolder are values: properties, or readers like Pixel and Byte.
   static bool IsHostMember(host::Kind kind, const std::string& name, bool valuesOnly = false) {
@@ -1411,6 +1409,8 @@ struct Runner::State {
     return known;
   }
 
+  // Reads (assigned == nullptr) or assigns a member of a picture, memory block or folder item.
+  // *handled tells whether the object's kind has a member of that name.
   bool HostMember(const Expr& e, REALobject o, const std::vector<Value>& args, const Value* assigned, Value* out,
                   bool* handled) {
     std::string name = Lower(e.text);
