@@ -169,7 +169,7 @@ const ScriptCase kErrors[] = {
     {"UnknownClass", "Dim a As Picture = New Foo", "1:20: unknown class Foo"},
     {"NewOfAValueType", "Dim a As New Integer", "1:1: New needs a class, not Integer"},
     {"NoValue", "Dim pal As New PaletteYVK\nPrint pal.Close", "2:11: Close gives no value"},
-    {"VariableAsStatement", "Dim a As Integer\na", "2:1: a is a variable, not a statement"},
+    {"VariableAsStatement", "Dim a As Integer\na", "2:1: a is a variable: expected a call or an assignment"},
     {"HostFunctionArguments", "Print Len(3)", "1:11: Len needs a String, not Integer"},
     {"HostFunctionCount", "Print Str()", "1:7: Str takes 1 argument(s), not 0"},
     {"MidCount", "Print Mid(\"abc\")", "1:7: Mid takes 2 to 3 argument(s), not 1"},
@@ -320,6 +320,40 @@ const ScriptCase kEveryday[] = {
     {"DoWithoutEnd", "Do\n  Print 1\nLoop", "1:1: Do at line 1 has no condition and no Exit: the loop never ends"},
     {"WhileNeedsABoolean", "While 1\nWend", "1:7: While needs a Boolean, not Integer"},
     {"UntilNeedsABoolean", "Do\nLoop Until \"x\"", "2:12: Until needs a Boolean, not String"},
+    // DownTo subtracts the step (a negative one counts up); either way the loop stops at its bound, and an
+    // Integer loop that would pass the Integer range ends there.
+    {"ForDownToAndStep",
+     "Dim s As String\nFor i As Integer = 3 DownTo 1\n  s = s + Str(i)\nNext\nPrint s\ns = \"\"\n"
+     "For i As Integer = 10 DownTo 1 Step 4\n  s = s + Str(i) + \" \"\nNext\nPrint s\ns = \"\"\n"
+     "For d As Double = 1 DownTo 0 Step 0.25\n  s = s + Str(d) + \" \"\nNext\nPrint s\ns = \"\"\n"
+     "For i As Integer = 1 DownTo 6 Step -2\n  s = s + Str(i)\nNext\nPrint s\ns = \"\"\n"
+     "For i As Integer = 1 To 7 Step 3\n  s = s + Str(i)\nNext\nPrint s\n"
+     "Dim n As Integer\nFor i As Integer = 1 DownTo 2\n  n = n + 1\nNext\nFor i As Integer = 2 DownTo 3 Step -1\n  n = n + 1\nNext\n"
+     "For i As Integer = -2147483647 DownTo -2147483648\n  n = n + 10\nNext\n"
+     "For i As Integer = 0 DownTo 5 Step -2147483648\n  n = n + 100\nNext\n"
+     "Dim k As Integer\nFor k = 5 DownTo 0 Step 2\nNext\nPrint n, k",
+     "321\n10 6 2 \n1 0.75 0.5 0.25 0 \n135\n147\n122 -1\n"},
+    {"DownToStepZero", "For i As Integer = 5 DownTo 1 Step 0\nNext", "1:36: Step 0 never ends"},
+    {"DownToStepZeroForAnInteger", "For i As Integer = 5 DownTo 1 Step -0.5\nNext",
+     "1:36: Step -0.5 is 0 for an Integer and never ends"},
+    {"DownToStepTooSmall", "For d As Double = 1e17 DownTo 0 Step 1\nNext", "1:38: Step 1 no longer changes d"},
+    {"DownToNeedsNumbers", "For i As Integer = 5 DownTo \"a\"\nNext", "1:29: For needs numbers"},
+    // ^ gives a Double, binds tighter than * and /, and takes a sign after it (-2 ^ 2 is -(2 ^ 2)).
+    {"Power",
+     "Print 2 ^ 10, 2 ^ 0.5, -2 ^ 2, (-2) ^ 2, 2 ^ -1, 2 ^ 3 ^ 2, 2 * 3 ^ 2, 10 ^ 2 / 4, 2 ^ 31, 2 ^ 52, 1.5 ^ 2, 0 ^ 0, "
+     "7 \\ 2 ^ 1\nDim i As Integer = 2\nDim d As Double = i ^ i\nPrint d, 10 ^ -2, 4 ^ 0.5 = 2, 10 ^ 400",
+     "1024 1.414214 -4 4 0.5 64 18 25 2147483648 4503599627370496 2.25 1 3\n4 0.01 True inf\n"},
+    {"PowerOfAString", "Print \"a\" ^ 2", "1:11: cannot apply ^ to String and Integer"},
+    {"PowerOfABoolean", "Print 2 ^ True", "1:9: cannot apply ^ to Integer and Boolean"},
+    // A property or a variable alone is no statement, with or without Call; a method is.
+    {"PropertyAsStatement", "Dim p As New Picture(2, 1)\np.Rotate90YVK\np.Width", "3:3: Width is a property of Picture: expected a call or an assignment"},
+    {"CallOfAProperty", "Dim m As New PictureMatrixYVK\nCall m.ScaleFactor",
+     "2:8: ScaleFactor is a property of PictureMatrixYVK: expected a call or an assignment"},
+    {"HostReaderAsStatement", "Dim m As New MemoryBlock(4)\nIf True Then m.Long(0)",
+     "2:16: Long is a property of MemoryBlock: expected a call or an assignment"},
+    {"PropertyOfAPropertyAsStatement", "Dim m As New PictureMatrixYVK\nm.SourcePicture = New Picture(2, 2)\nm.SourcePicture.Height",
+     "3:17: Height is a property of Picture: expected a call or an assignment"},
+    {"CallOfAVariable", "Dim n As Integer\nCall n", "2:6: n is a variable: expected a call or an assignment"},
 };
 INSTANTIATE_TEST_SUITE_P(Everyday, ScriptTest, ::testing::ValuesIn(kEveryday), ScriptCaseName);
 

@@ -37,7 +37,7 @@ bool IsKeyword(const std::string& lower) {
   static const char* const kKeywords[] = {
       "dim", "as",  "new", "if",  "then",  "else",  "elseif", "end",   "endif",  "for",      "to",     "step",
       "next", "print", "and", "or", "not", "mod", "true", "false", "nil", "rem", "sub", "function", "return",
-      "exit", "while", "wend", "do", "loop", "until", "byref", "byval", "call"};
+      "exit", "while", "wend", "do", "loop", "until", "byref", "byval", "call", "downto"};
   for (const char* k : kKeywords)
     if (lower == k) return true;
   return false;
@@ -74,7 +74,7 @@ class Scanner {
     if (IsDigit(c)) return Number(t, error);
     if (c == '"') return String(t, error);
     if (c == '&') return Prefixed(t, error);
-    static const char* const kSymbols[] = {"<>", "<=", ">=", "+", "-", "*", "/", "\\", "=", "<", ">", "(", ")", ",", "."};
+    static const char* const kSymbols[] = {"<>", "<=", ">=", "+", "-", "*", "/", "\\", "^", "=", "<", ">", "(", ")", ",", "."};
     for (const char* s : kSymbols) {
       size_t n = strlen(s);
       if (static_cast<size_t>(end_ - p_) >= n && memcmp(p_, s, n) == 0) {
@@ -646,7 +646,10 @@ class Parser {
     Position opened = tok_.at;
     if (!Enter(opened) || !Advance() || !Name(&s->name, "a loop variable")) return false;
     if (IsName("as") && (!Advance() || !Name(&s->type, "a type"))) return false;
-    if (!Expect("=", "'='") || !Expression(&s->value) || !Expect("to", "To") || !Expression(&s->limit)) return false;
+    if (!Expect("=", "'='") || !Expression(&s->value)) return false;
+    if (!IsName("to") && !IsName("downto")) return Fail(tok_.at, "expected To or DownTo, found " + Describe());
+    s->downTo = IsName("downto");
+    if (!Advance() || !Expression(&s->limit)) return false;
     if (IsName("step") && (!Advance() || !Expression(&s->step))) return false;
     if (!EndOfLine() || !Loop("for", &s->body)) return false;
     if (!IsName("next")) return Fail(tok_.at, "For at line " + std::to_string(opened.line) + " has no Next");
@@ -686,7 +689,7 @@ class Parser {
     return ok;
   }
 
-  // Binary levels, loosest first: Or, And, (Not), comparisons, + -, * / \ Mod.
+  // Binary levels, loosest first: Or, And, (Not), comparisons, + -, * / \ Mod; then signs and ^ (Unary).
   static int LevelOf(const Token& t) {
     if (t.kind == Tok::kName) {
       if (t.lower == "or") return 0;
@@ -729,22 +732,35 @@ class Parser {
     return true;
   }
 
-  bool Unary(std::unique_ptr<Expr>* out) {
+  // A sign applies after ^, as in BASIC: -2 ^ 2 is -(2 ^ 2). exponent: the right operand of ^, which
+  // may carry a sign of its own (2 ^ -1) but takes no ^ chain (2 ^ 3 ^ 2 is (2 ^ 3) ^ 2).
+  bool Unary(std::unique_ptr<Expr>* out, bool exponent = false) {
     if (IsSymbol("-") || IsSymbol("+")) {
       bool negate = IsSymbol("-");
       Position at = tok_.at;
       if (!Advance()) return false;
-      if (negate && tok_.kind == Tok::kInteger && tok_.onlyNegated) {
-        // -2147483648, the smallest Integer, as one literal.
-        *out = Node(ExprKind::kInteger, at);
-        (*out)->integer = tok_.integer;
-        return Advance();
-      }
-      if (!Enter(at)) return false;
       std::unique_ptr<Expr> operand;
-      bool ok = Unary(&operand);
-      --depth_;
-      if (!ok) return false;
+      if (negate && tok_.kind == Tok::kInteger && tok_.onlyNegated) {
+        // -2147483648, the smallest Integer, as one literal; before ^ it is 2^31 negated after the power.
+        operand = Node(ExprKind::kInteger, tok_.at);
+        operand->integer = tok_.integer;
+        if (!Advance()) return false;
+        if (exponent || !IsSymbol("^")) {
+          operand->at = at;
+          return *out = std::move(operand), true;
+        }
+        operand->kind = ExprKind::kDouble;
+        operand->number = 2147483648.0;
+        if (!Enter(at)) return false;
+        bool ok = Powers(&operand);
+        --depth_;
+        if (!ok) return false;
+      } else {
+        if (!Enter(at)) return false;
+        bool ok = Unary(&operand, exponent);
+        --depth_;
+        if (!ok) return false;
+      }
       if (!negate) return *out = std::move(operand), true;
       std::unique_ptr<Expr> e = Node(ExprKind::kUnary, at);
       e->text = "-";
@@ -752,7 +768,23 @@ class Parser {
       *out = std::move(e);
       return true;
     }
-    return Postfix(out);
+    if (!Postfix(out)) return false;
+    return exponent || Powers(out);
+  }
+
+  // base ^ exponent ^ ...: the tightest binary level, left to right; *out holds the base.
+  bool Powers(std::unique_ptr<Expr>* out) {
+    int chain = 0;
+    while (IsSymbol("^")) {
+      std::unique_ptr<Expr> e = Node(ExprKind::kBinary, tok_.at);
+      e->text = "^";
+      e->left = std::move(*out);
+      *out = std::move(e);
+      ++chain;
+      if (!Enter((*out)->at) || !Advance() || !Unary(&(*out)->right, true)) return false;
+    }
+    depth_ -= chain;
+    return true;
   }
 
   bool Postfix(std::unique_ptr<Expr>* out) {

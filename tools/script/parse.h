@@ -29,7 +29,7 @@ enum class ExprKind {
   kMember,  // left . text; args when called is set
   kNew,     // New text [(args)]
   kUnary,   // text ("-" or "not") applied to left
-  kBinary,  // left text right; text is the operator in lower case ("+", "<=", "and", "mod", ...)
+  kBinary,  // left text right; text is the operator in lower case ("+", "^", "<=", "and", "mod", ...)
 };
 
 struct Expr {
@@ -49,7 +49,7 @@ enum class StmtKind {
   kCall,    // value (a name or member) as a statement, with or without parentheses around its arguments
   kPrint,   // Print args
   kIf,      // If value Then body [Else elseBody] End If (ElseIf nests in elseBody); or all on one line
-  kFor,     // For name [As type] = value To limit [Step step] body Next
+  kFor,     // For name [As type] = value To|DownTo limit [Step step] body Next
   kWhile,   // While value body Wend
   kDo,      // Do [Until value] body Loop [Until limit]; either condition may be missing
   kExit,    // Exit name: "for", "while", "do", "sub" or "function" (lower case)
@@ -61,6 +61,7 @@ struct Stmt {
   Position at;
   std::string name, type;  // Dim, For, Exit
   bool isNew = false;      // Dim ... As New
+  bool downTo = false;     // For ... DownTo: the step is subtracted
   std::unique_ptr<Expr> target, value, limit, step;
   std::vector<std::unique_ptr<Expr>> args;  // Print list, arguments of Dim ... As New
   std::vector<Stmt> body, elseBody;

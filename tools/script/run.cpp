@@ -380,7 +380,7 @@ struct Runner::State {
       case StmtKind::kCall: {
         const Expr& e = *s.value;
         if (e.kind == ExprKind::kName && Find(e.text) && !RoutineNamed(e.text))
-          return Fail(e.at, e.text + " is a variable, not a statement");
+          return NotAStatement(e, "a variable");
         Value ignored;
         return Evaluate(e, &ignored, true);
       }
@@ -696,8 +696,8 @@ struct Runner::State {
     if (whole.number() == 0)
       return Fail(s.step->at, step.number() == 0 ? "Step 0 never ends" : "Step " + Text(step) + " is 0 for an Integer and never ends");
     if (!Convert(from, var->type, &var->value)) return Fail(s.value->at, "For start does not fit " + var->typeName);
-    // The loop variable outlives the body's scope, so the pointer stays valid.
-    double to = limit.number(), by = whole.number();
+    // The loop variable outlives the body's scope, so the pointer stays valid. DownTo subtracts the step.
+    double to = limit.number(), by = s.downTo ? -whole.number() : whole.number();
     for (;;) {
       double at = var->value.number();
       if (by > 0 ? at > to : at < to) return true;
@@ -705,7 +705,7 @@ struct Runner::State {
       if (LeavesLoop(Flow::kExitFor)) return true;
       Value& after = var->value;
       if (integer) {
-        int64_t next = static_cast<int64_t>(after.i) + whole.i;
+        int64_t next = static_cast<int64_t>(after.i) + static_cast<int64_t>(by);
         if (next > 2147483647 || next < -2147483647 - 1) return true;
         after = Value::Integer(static_cast<int32_t>(next));
       } else {
@@ -734,7 +734,7 @@ struct Runner::State {
       case ExprKind::kBinary: return Binary(e, out);
       case ExprKind::kName:
       case ExprKind::kMember: {
-        if (!(e.kind == ExprKind::kName ? Name(e, out) : Member(e, out))) return false;
+        if (!(e.kind == ExprKind::kName ? Name(e, out) : Member(e, out, statement))) return false;
         if (out->type == Type::kNone && !statement) return Fail(e.at, e.text + " gives no value");
         return true;
       }
@@ -825,6 +825,7 @@ struct Runner::State {
       return *out = Value::Integer(static_cast<int32_t>(static_cast<uint32_t>(op == "mod" ? p % q : p / q))), true;
     }
     if (op == "/") return *out = Value::Double(a.number() / b.number()), true;
+    if (op == "^") return *out = Value::Double(pow(a.number(), b.number())), true;
     if (integers) {
       uint32_t x = static_cast<uint32_t>(a.i), y = static_cast<uint32_t>(b.i);
       uint32_t r = op == "+" ? x + y : op == "-" ? x - y : x * y;  // wraps as 32-bit integers do
@@ -1086,16 +1087,20 @@ struct Runner::State {
     return nullptr;
   }
 
-  bool Member(const Expr& e, Value* out) {
+  // statement: the member stands alone as a statement, where only a method may.
+  bool Member(const Expr& e, Value* out, bool statement = false) {
     Value self;
     if (!Receiver(e, &self)) return false;
     REALobject o = self.object.get();
     const host::ClassInfo* owner = nullptr;
     const PropertyEntry* p = e.called ? nullptr : PropertyOf(o, e.text, &owner);
+    if (p && statement) return NotAStatement(e, "a property of " + owner->name);
     if (p) return ReadProperty(o, *p, out);
     std::vector<Value> args;
     if (!Arguments(e.args, &args)) return false;
     std::vector<Candidate> candidates = MethodsOf(o, e.text, true);
+    if (candidates.empty() && statement && IsHostMember(host::KindOf(o), Lower(e.text), true))
+      return NotAStatement(e, "a property of " + ClassNameOf(o));
     if (candidates.empty()) {
       bool handled = false;
       bool ok = HostMember(e, o, args, nullptr, out, &handled);
@@ -1109,6 +1114,11 @@ struct Runner::State {
       if (c.method->function) readable.push_back(std::move(c));
     if (readable.empty()) return Fail(e.at, e.text + " can only be assigned");
     return CallRegistered(e, o, readable, args, out);
+  }
+
+  // A value standing alone where a statement must do something.
+  bool NotAStatement(const Expr& e, const std::string& what) {
+    return Fail(e.at, e.text + " is " + what + ": expected a call or an assignment");
   }
 
   bool AssignMember(const Expr& e, const Value& value, Position valueAt) {
@@ -1382,15 +1392,13 @@ struct Runner::State {
 
   // ---- members of the host's own objects ----
 
-  // Reads (assigned == nullptr) or assigns a member of a picture, memory block or folder item.
-  // *handled tells whether the object's kind has a member of that name.
-  bool HostMember(const Expr& e, REALobject o, const std::vector<Value>& args, const Value* assigned, Value* out,
-                  bool* handled) {
-    std::string name = Lower(e.text);
-    host::Kind kind = host::KindOf(o);
+  // The members the stand-in host gives its own objects (name in lower case). All but a folder item's
+  // Child and CreateAsFolder are values: properties, or readers like Pixel and Byte.
+  static bool IsHostMember(host::Kind kind, const std::string& name, bool valuesOnly = false) {
     static const char* const kPictureMembers[] = {"width", "height", "depth", "graphics", "pixel"};
     static const char* const kBlockMembers[] = {"size", "byte", "short", "ushort", "long", "single", "double", "stringvalue"};
     static const char* const kItemMembers[] = {"absolutepath", "name", "exists", "directory", "child", "createasfolder"};
+    if (kind == host::kFolderItem && (name == "child" || name == "createasfolder")) return !valuesOnly;
     bool known = false;
     if (kind == host::kPicture)
       for (const char* m : kPictureMembers) known = known || name == m;
@@ -1398,7 +1406,16 @@ struct Runner::State {
       for (const char* m : kBlockMembers) known = known || name == m;
     if (kind == host::kFolderItem)
       for (const char* m : kItemMembers) known = known || name == m;
-    if (!known) return true;
+    return known;
+  }
+
+  // Reads (assigned == nullptr) or assigns a member of a picture, memory block or folder item.
+  // *handled tells whether the object's kind has a member of that name.
+  bool HostMember(const Expr& e, REALobject o, const std::vector<Value>& args, const Value* assigned, Value* out,
+                  bool* handled) {
+    std::string name = Lower(e.text);
+    host::Kind kind = host::KindOf(o);
+    if (!IsHostMember(kind, name)) return true;
     *handled = true;
     if (kind == host::kFolderItem && (name == "child" || name == "createasfolder")) return ItemAction(e, o, args, assigned, out);
     std::vector<int32_t> n;

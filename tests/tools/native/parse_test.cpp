@@ -74,6 +74,18 @@ TEST(ScriptParse, Precedence) {
       {"&hFFFFFFFF", "-1"},
       {"+4", "4"},
       {"-2147483648 \\ -1", "(-2147483648 \\ (- 1))"},
+      // ^ binds tighter than * and the signs, left to right; its right operand may carry a sign.
+      {"2 * 3 ^ 2 / 4", "((2 * (3 ^ 2)) / 4)"},
+      {"-2 ^ 2", "(- (2 ^ 2))"},
+      {"(-2) ^ 2", "((- 2) ^ 2)"},
+      {"2 ^ 3 ^ 2", "((2 ^ 3) ^ 2)"},
+      {"2 ^ -1 + 1", "((2 ^ (- 1)) + 1)"},
+      {"2 ^ -3 ^ 2", "((2 ^ (- 3)) ^ 2)"},
+      {"2 ^ - - 1", "(2 ^ (- (- 1)))"},
+      {"a.b(1) ^ f(2).c", "(a.b[1] ^ f[2].c)"},
+      {"-2147483648 ^ 2", "(- (2147 ^ 2))"},
+      {"2 ^ -2147483648", "(2 ^ -2147483648)"},
+      {"Not a ^ 2 = b", "(not ((a ^ 2) = b))"},
   };
   for (const auto& c : kCases) EXPECT_EQ(ExpressionTree(c.text), c.tree) << c.text;
   // An expression stands alone: a second line is not ignored.
@@ -97,14 +109,16 @@ TEST(ScriptParse, Statements) {
       "Else\n"
       "End If\n"
       "For i As Integer = 1 To 3 Step 2\n"
-      "Next i\n";
+      "Next i\n"
+      "For i = 3 downto 1\n"
+      "Next\n";
   script::Program program;
   script::Error error;
   ASSERT_TRUE(script::Parse(text, strlen(text), &program, &error)) << error.message;
   using script::StmtKind;
   const StmtKind kinds[] = {StmtKind::kDim,   StmtKind::kDim,   StmtKind::kAssign, StmtKind::kAssign,
                             StmtKind::kCall,  StmtKind::kPrint, StmtKind::kPrint,  StmtKind::kIf,
-                            StmtKind::kFor};
+                            StmtKind::kFor,   StmtKind::kFor};
   ASSERT_EQ(program.statements.size(), sizeof kinds / sizeof kinds[0]);
   for (size_t k = 0; k < program.statements.size(); ++k) EXPECT_EQ(program.statements[k].kind, kinds[k]) << k;
   EXPECT_TRUE(program.statements[1].isNew);
@@ -114,6 +128,9 @@ TEST(ScriptParse, Statements) {
   EXPECT_EQ(ifs.elseBody[0].kind, StmtKind::kIf);
   EXPECT_EQ(program.statements[8].type, "Integer");
   EXPECT_TRUE(program.statements[8].step != nullptr);
+  EXPECT_FALSE(program.statements[8].downTo);
+  EXPECT_TRUE(program.statements[9].downTo);
+  EXPECT_TRUE(program.statements[9].step == nullptr);
 }
 
 TEST(ScriptParse, Errors) {
@@ -132,6 +149,19 @@ TEST(ScriptParse, Errors) {
       {"If True Then\nEnd", "2:4: expected If after End, found end of script"},
       {"For i = 1 To 2\nPrint i", "2:8: For at line 1 has no Next"},
       {"For i = 1 To 2\nNext j", "2:6: Next j closes For i"},
+      {"For i = 1 DownTo\nNext", "1:17: expected a value, found end of line"},
+      {"For i = 1 To 5 Step\nNext", "1:20: expected a value, found end of line"},
+      {"For i = 9 DownTo 1 Step", "1:24: expected a value, found end of script"},
+      {"For i = 1 Down To 5\nNext", "1:11: expected To or DownTo, found 'Down'"},
+      {"For i = 1\nNext", "1:10: expected To or DownTo, found end of line"},
+      {"For i = 1 To 2 DownTo 0\nNext", "1:16: expected end of line, found 'DownTo'"},
+      {"For i = 1 To 5 Step 1 Step 2\nNext", "1:23: expected end of line, found 'Step'"},
+      {"Dim downto As Integer", "1:5: expected a name, found 'downto'"},
+      {"Print 2 ^", "1:10: expected a value, found end of script"},
+      {"Print 2 ^ ^ 3", "1:11: expected a value, found '^'"},
+      {"Print ^ 2", "1:7: expected a value, found '^'"},
+      {"Print 2 ^ (1", "1:13: expected ')', found end of script"},
+      {"x ^ 2", "1:3: expected '=', arguments or end of line, found '^'"},
       {"Next", "1:1: Next without For"},
       {"End If", "1:1: End without If"},
       {"Else", "1:1: Else without If"},
