@@ -23,6 +23,10 @@ const ScriptCase kLanguage[] = {
      "6 And 3, 6 Or 3, Not 0, &c010203 = &c010203",
      "True False True False True True True True False True 2 7 -1 True\n"},
     {"AndOrShortCircuit", "Dim p As Picture\nPrint p = Nil Or p.Width > 0, p <> Nil And p.Width > 0", "True False\n"},
+    {"IsComparesObjects",
+     "Dim p As Picture\nDim q As New Picture(1, 1)\nDim r As Picture = q\nPrint p Is Nil, q Is Nil, q Is r, "
+     "q Is New Picture(1, 1), Not q Is Nil",
+     "True False True False True\n"},
     {"Strings",
      "Print \"a\" + \"b\" + Str(12) + Str(1.5) + Str(True), Len(\"h\xC3\xA9llo\"), Hex(255), Hex(-1), Chr(65) + Chr(233), "
      "Asc(\"\xC3\xA9\"), Val(\"12.5e1\"), Val(\"&h10\"), Val(\"x\"), Str(1 / 3)",
@@ -154,6 +158,7 @@ const ScriptCase kErrors[] = {
     {"DivisionByZero", "Print 1 \\ 0", "1:9: division by zero"},
     {"ModByZero", "Print 1 Mod 0", "1:9: division by zero"},
     {"OperandTypes", "Print 1 + \"a\"", "1:9: cannot apply + to Integer and String"},
+    {"IsNeedsObjects", "Print \"a\" Is \"a\"", "1:11: cannot apply is to String and String"},
     {"IfNeedsABoolean", "If 1 Then\nEnd If", "1:4: If needs a Boolean, not Integer"},
     {"ForNeedsNumbers", "For i As Integer = 1 To \"x\"\nNext", "1:25: For needs numbers"},
     {"StepZero", "For i As Integer = 1 To 2 Step 0\nNext", "1:32: Step 0 never ends"},

@@ -37,7 +37,7 @@ bool IsKeyword(const std::string& lower) {
   static const char* const kKeywords[] = {
       "dim", "as",  "new", "if",  "then",  "else",  "elseif", "end",   "endif",  "for",      "to",     "step",
       "next", "print", "and", "or", "not", "mod", "true", "false", "nil", "rem", "sub", "function", "return",
-      "exit", "while", "wend", "do", "loop", "until", "byref", "byval", "call", "downto"};
+      "exit", "while", "wend", "do", "loop", "until", "byref", "byval", "call", "downto", "is"};
   for (const char* k : kKeywords)
     if (lower == k) return true;
   return false;
@@ -689,11 +689,12 @@ class Parser {
     return ok;
   }
 
-  // Binary levels, loosest first: Or, And, (Not), comparisons, + -, * / \ Mod; then signs and ^ (Unary).
+  // Binary levels, loosest first: Or, And, (Not), comparisons and Is, + -, * / \ Mod; then signs and ^ (Unary).
   static int LevelOf(const Token& t) {
     if (t.kind == Tok::kName) {
       if (t.lower == "or") return 0;
       if (t.lower == "and") return 1;
+      if (t.lower == "is") return 2;  // object identity, beside the comparisons
       if (t.lower == "mod") return 4;
       return -1;
     }

@@ -796,6 +796,11 @@ struct Runner::State {
       if (!integers) return Fail(e.at, mismatch);
       return *out = Value::Integer(op == "and" ? (a.i & b.i) : (a.i | b.i)), true;
     }
+    if (op == "is") {
+      // The same object, or both Nil; only objects compare this way.
+      if (a.type != Type::kObject || b.type != Type::kObject) return Fail(e.at, mismatch);
+      return *out = Value::Boolean(a.object.get() == b.object.get()), true;
+    }
     if (op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=") {
       int c;
       if (a.numeric() && b.numeric()) {

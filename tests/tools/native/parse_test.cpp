@@ -142,6 +142,8 @@ TEST(ScriptParse, Errors) {
       {"Print \"two\nlines\"", "1:7: unterminated string"},
       {"Print 1 +", "1:10: expected a value, found end of script"},
       {"Print (1", "1:9: expected ')', found end of script"},
+      {"Print p Is", "1:11: expected a value, found end of script"},
+      {"Dim is As Integer", "1:5: expected a name, found 'is'"},
       {"Print f(1 2)", "1:11: expected ',' or ')', found number"},
       {"Print 1\nPrint 2 3", "2:9: expected end of line, found number"},
       {"If True Then\nPrint 1\n", "3:1: If at line 1 has no End If"},

@@ -19,3 +19,6 @@ p.CountColorsYVK(r, b, g, n)
 Print n, r.Size
 Dim mm As New PictureMinMaxYVK
 Print mm.FindAll(p), mm.RedMax, 7 \ 2, 7 Mod 3, 2 = 2.0, "A" = "a"
+Dim p As Picture
+If p Is Nil Then Print "none"
+Print Not p Is Nil, p Is p
