@@ -347,7 +347,6 @@ void SetPictureMask(REALpicture p, REALpicture mask) {
   Data(p)->mask = mask;
 }
 
-
 void SetPictureFill(PictureFill fill) { gFill = fill; }
 PictureFill CurrentPictureFill() { return gFill; }
 
